@@ -1,0 +1,58 @@
+#include "ZEQJTAGDllInterface.h"
+
+#include <dlfcn.h>
+
+void *JtagLibraryHandle = nullptr;
+bool JtagLibraryLoaded = false;
+
+#define ZEQ_DEFINE_ENTRY_POINT_VARIABLE(name) name##_fn *name = nullptr;
+ZEQJTAG_ENTRY_POINTS(ZEQ_DEFINE_ENTRY_POINT_VARIABLE)
+#undef ZEQ_DEFINE_ENTRY_POINT_VARIABLE
+
+bool AllEntryPointsAssigned()
+{
+#define ZEQ_CHECK_ENTRY_POINT(name) \
+    if (name == nullptr)            \
+        return false;
+    ZEQJTAG_ENTRY_POINTS(ZEQ_CHECK_ENTRY_POINT)
+#undef ZEQ_CHECK_ENTRY_POINT
+    return true;
+}
+
+bool LoadJtagLibrary()
+{
+    if (JtagLibraryHandle != nullptr)
+        dlclose(JtagLibraryHandle);
+    JtagLibraryHandle = dlopen(JtagLibraryFileName, RTLD_NOW | RTLD_LOCAL);
+    if (JtagLibraryHandle == nullptr)
+        return false;
+
+    // Every name is looked up, even after one is missing.
+#define ZEQ_RESOLVE_ENTRY_POINT(name) name = reinterpret_cast<name##_fn *>(dlsym(JtagLibraryHandle, #name));
+    ZEQJTAG_ENTRY_POINTS(ZEQ_RESOLVE_ENTRY_POINT)
+#undef ZEQ_RESOLVE_ENTRY_POINT
+
+    const bool complete = AllEntryPointsAssigned();
+    if (!complete) {
+        dlclose(JtagLibraryHandle);
+        JtagLibraryHandle = nullptr;
+    }
+    return complete;
+}
+
+void UnloadJtagLibrary()
+{
+    if (JtagLibraryHandle != nullptr)
+        dlclose(JtagLibraryHandle);
+}
+
+void StartJtagBinding()
+{
+    JtagLibraryHandle = nullptr;
+    JtagLibraryLoaded = LoadJtagLibrary();
+}
+
+void EndJtagBinding()
+{
+    UnloadJtagLibrary();
+}

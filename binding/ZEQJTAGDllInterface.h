@@ -1,0 +1,29 @@
+// The run-time binding to libzeqjtag: loads the library once, resolves its 26
+// entry points all-or-nothing, and keeps them in program-wide variables named
+// after the entry points. Nothing may call them unless JtagLibraryLoaded.
+#pragma once
+
+#include "zeqjtag.h"
+
+// The file is found by the platform's standard search: the console's RUNPATH
+// names its own folder, never the current directory.
+inline constexpr const char *JtagLibraryFileName = "libzeqjtag.so";
+
+extern void *JtagLibraryHandle;
+extern bool JtagLibraryLoaded;
+
+#define ZEQ_DECLARE_ENTRY_POINT_VARIABLE(name) extern name##_fn *name;
+ZEQJTAG_ENTRY_POINTS(ZEQ_DECLARE_ENTRY_POINT_VARIABLE)
+#undef ZEQ_DECLARE_ENTRY_POINT_VARIABLE
+
+// Frees a library already held, loads the library, resolves all 26 names and
+// keeps the library only when every one resolved.
+bool LoadJtagLibrary();
+// True when all 26 entry-point variables are set.
+bool AllEntryPointsAssigned();
+// Frees the library if one is held. Handle and variables are left as they are.
+void UnloadJtagLibrary();
+
+// Binding start and end, run by the program's start-up and shut-down.
+void StartJtagBinding();
+void EndJtagBinding();

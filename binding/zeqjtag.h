@@ -1,0 +1,213 @@
+/*
+ * zeqjtag.h - the C contract of libzeqjtag, the ZW4402D USB-to-JTAG adapter
+ * library: 26 entry points, every one returning a ZEQ_STATUS (0 = success).
+ *
+ * Conventions shared by every entry point:
+ *  - Integers are 32 bits wide. Handles, location identifiers, device counts
+ *    and frequencies are signed; divisors, bit and byte counts, pulse counts,
+ *    TAP exit states and status codes are unsigned.
+ *  - ZEQ_BOOL: the caller passes ZEQ_TRUE (all bits set) or ZEQ_FALSE (0);
+ *    a value the library writes is true when it is not 0.
+ *  - Register flag: true selects the instruction register, false the data
+ *    register.
+ *  - Scan data: bit 0 of byte 0 goes first on the wire. n bits fill
+ *    (n + 7) / 8 bytes and a read never writes more than that;
+ *    JTAG_ExecuteCmdSequence returns at most ZEQ_EXECUTE_BUFFER_SIZE bytes.
+ *  - A successful open writes a non-zero handle; 0 means no device.
+ *  - Text the library writes ends with a zero byte within the size given.
+ *
+ * A program that loads the library at run time defines
+ * ZEQJTAG_DYNAMIC_BINDING before including this header: it then gets the
+ * function types and the list of names, but no prototypes, so it may name its
+ * own function pointers after the entry points.
+ */
+#ifndef ZEQJTAG_H
+#define ZEQJTAG_H
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef uint32_t ZEQ_STATUS;
+typedef uint32_t ZEQ_BOOL;
+typedef int32_t ZEQ_HANDLE;
+
+#define ZEQ_TRUE ((ZEQ_BOOL)0xFFFFFFFFu)
+#define ZEQ_FALSE ((ZEQ_BOOL)0u)
+
+/* The pins of one general-purpose bank, pin 1 first. */
+typedef struct TGpioPins {
+    ZEQ_BOOL Pin1;
+    ZEQ_BOOL Pin2;
+    ZEQ_BOOL Pin3;
+    ZEQ_BOOL Pin4;
+} TGpioPins;
+
+/* TAP controller state in which a scan ends. */
+enum {
+    ZEQ_TAP_TEST_LOGIC_RESET = 1,
+    ZEQ_TAP_RUN_TEST_IDLE = 2,
+    ZEQ_TAP_PAUSE_DR = 3,
+    ZEQ_TAP_PAUSE_IR = 4,
+    ZEQ_TAP_SHIFT_DR = 5,
+    ZEQ_TAP_SHIFT_IR = 6
+};
+
+/* Status codes. 6..19 and everything above 47 are unused. */
+enum {
+    ZEQ_SUCCESS = 0,
+    ZEQ_INVALID_HANDLE = 1,
+    ZEQ_DEVICE_NOT_FOUND = 2,
+    ZEQ_DEVICE_NOT_OPENED = 3,
+    ZEQ_IO_ERROR = 4,
+    ZEQ_INSUFFICIENT_RESOURCES = 5,
+    ZEQ_FAILED_TO_COMPLETE_COMMAND = 20,
+    ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG = 21,
+    ZEQ_INVALID_DEVICE_NAME_INDEX = 22,
+    ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER = 23,
+    ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL = 24,
+    ZEQ_INVALID_DEVICE_NAME = 25,
+    ZEQ_INVALID_LOCATION_ID = 26,
+    ZEQ_DEVICE_IN_USE = 27,
+    ZEQ_TOO_MANY_DEVICES = 28,
+    ZEQ_INVALID_CLOCK_DIVISOR = 29,
+    ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER = 30,
+    ZEQ_INVALID_NUMBER_BITS = 31,
+    ZEQ_NULL_WRITE_DATA_BUFFER_POINTER = 32,
+    ZEQ_INVALID_NUMBER_BYTES = 33,
+    ZEQ_NUMBER_BYTES_TOO_SMALL = 34,
+    ZEQ_INVALID_TAP_CONTROLLER_STATE = 35,
+    ZEQ_NULL_READ_DATA_BUFFER_POINTER = 36,
+    ZEQ_COMMAND_SEQUENCE_BUFFER_FULL = 37,
+    ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER = 38,
+    ZEQ_NO_COMMAND_SEQUENCE = 39,
+    ZEQ_INVALID_NUMBER_CLOCK_PULSES = 40,
+    ZEQ_NULL_DLL_VERSION_BUFFER_POINTER = 41,
+    ZEQ_DLL_VERSION_BUFFER_TOO_SMALL = 42,
+    ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER = 43,
+    ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER = 44,
+    ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL = 45,
+    ZEQ_INVALID_LANGUAGE_CODE = 46,
+    ZEQ_INVALID_STATUS_CODE = 47
+};
+
+/* Buffer sizes the console passes. */
+#define ZEQ_DEVICE_NAME_BUFFER_SIZE 50
+#define ZEQ_DLL_VERSION_BUFFER_SIZE 10
+#define ZEQ_ERROR_MESSAGE_BUFFER_SIZE 128
+#define ZEQ_EXECUTE_BUFFER_SIZE 131072
+
+/* Number of adapters on the bus. */
+typedef ZEQ_STATUS JTAG_GetNumDevices_fn(int32_t *deviceCount);
+/* Name (zero-terminated, within nameSize) and location of adapter deviceIndex. */
+typedef ZEQ_STATUS JTAG_GetDeviceNameLocID_fn(uint32_t deviceIndex, char *name, uint32_t nameSize,
+                                              int32_t *locationId);
+/* Opens the first adapter not in use. */
+typedef ZEQ_STATUS JTAG_Open_fn(ZEQ_HANDLE *handle);
+/* Opens the adapter with this name and location. */
+typedef ZEQ_STATUS JTAG_OpenEx_fn(const char *name, int32_t locationId, ZEQ_HANDLE *handle);
+/* Closes an open adapter. */
+typedef ZEQ_STATUS JTAG_Close_fn(ZEQ_HANDLE handle);
+/* Sets the clock divisor, drives every pin low, loop-back off, every TAP to Test-Logic-Reset. */
+typedef ZEQ_STATUS JTAG_InitDevice_fn(ZEQ_HANDLE handle, uint32_t clockDivisor);
+/* Frequency in Hz that a divisor gives; needs no adapter. */
+typedef ZEQ_STATUS JTAG_GetClock_fn(uint32_t clockDivisor, int32_t *frequencyHz);
+/* Sets the clock divisor and reports the frequency it gives. */
+typedef ZEQ_STATUS JTAG_SetClock_fn(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *frequencyHz);
+/* Switches TDI-to-TDO loop-back on or off. */
+typedef ZEQ_STATUS JTAG_SetLoopback_fn(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn);
+/* Reads the pins of each bank whose flag is true. */
+typedef ZEQ_STATUS JTAG_GetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins,
+                                    ZEQ_BOOL upperBank, TGpioPins *upperPins);
+/* Drives the pins of each bank whose flag is true. */
+typedef ZEQ_STATUS JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins,
+                                    ZEQ_BOOL upperBank, const TGpioPins *upperPins);
+/* Shifts bitCount bits of writeData into a register, then moves to tapExitState. */
+typedef ZEQ_STATUS JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                 const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
+/* Shifts bitCount bits out of a register (shifting ones in) into readData. */
+typedef ZEQ_STATUS JTAG_Read_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                uint8_t *readData, uint32_t *bytesRead, uint32_t tapExitState);
+/* Shifts writeData in and the register's old bits out into readData (byteCount bytes) in one scan. */
+typedef ZEQ_STATUS JTAG_WriteRead_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                     const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
+                                     uint32_t *bytesRead, uint32_t tapExitState);
+/* Pulses TCK with TMS low in the current TAP state. */
+typedef ZEQ_STATUS JTAG_GenerateClockPulses_fn(ZEQ_HANDLE handle, uint32_t pulseCount);
+/* Empties the command sequence of the first adapter opened. */
+typedef ZEQ_STATUS JTAG_ClearCmdSequence_fn(void);
+/* Empties the command sequence of one adapter. */
+typedef ZEQ_STATUS JTAG_ClearDeviceCmdSequence_fn(ZEQ_HANDLE handle);
+/* Queues a write on the first adapter opened. */
+typedef ZEQ_STATUS JTAG_AddWriteCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
+                                       uint32_t byteCount, uint32_t tapExitState);
+/* Queues a write on one adapter. */
+typedef ZEQ_STATUS JTAG_AddDeviceWriteCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                             const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
+/* Queues a read on the first adapter opened. */
+typedef ZEQ_STATUS JTAG_AddReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState);
+/* Queues a read on one adapter. */
+typedef ZEQ_STATUS JTAG_AddDeviceReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                            uint32_t tapExitState);
+/* Queues a write-read on the first adapter opened. */
+typedef ZEQ_STATUS JTAG_AddWriteReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                           const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
+/* Queues a write-read on one adapter. */
+typedef ZEQ_STATUS JTAG_AddDeviceWriteReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
+                                                 uint32_t bitCount, const uint8_t *writeData, uint32_t byteCount,
+                                                 uint32_t tapExitState);
+/* Runs the queued commands; readData (ZEQ_EXECUTE_BUFFER_SIZE bytes) gets the bytes read. */
+typedef ZEQ_STATUS JTAG_ExecuteCmdSequence_fn(ZEQ_HANDLE handle, uint8_t *readData, uint32_t *bytesRead);
+/* The library's version text. */
+typedef ZEQ_STATUS JTAG_GetDllVersion_fn(char *version, uint32_t versionSize);
+/* The library's message for a status code, in the language given ("EN"). */
+typedef ZEQ_STATUS JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STATUS statusCode, char *message,
+                                              uint32_t messageSize);
+
+/* The 26 entry points, in the order a loader resolves and checks them. */
+#define ZEQJTAG_ENTRY_POINTS(X) \
+    X(JTAG_GetNumDevices)           \
+    X(JTAG_GetDeviceNameLocID)      \
+    X(JTAG_Open)                    \
+    X(JTAG_OpenEx)                  \
+    X(JTAG_Close)                   \
+    X(JTAG_InitDevice)              \
+    X(JTAG_GetClock)                \
+    X(JTAG_SetClock)                \
+    X(JTAG_SetLoopback)             \
+    X(JTAG_GetGPIOs)                \
+    X(JTAG_SetGPIOs)                \
+    X(JTAG_Write)                   \
+    X(JTAG_Read)                    \
+    X(JTAG_WriteRead)               \
+    X(JTAG_GenerateClockPulses)     \
+    X(JTAG_ClearCmdSequence)        \
+    X(JTAG_ClearDeviceCmdSequence)  \
+    X(JTAG_AddWriteCmd)             \
+    X(JTAG_AddDeviceWriteCmd)       \
+    X(JTAG_AddReadCmd)              \
+    X(JTAG_AddDeviceReadCmd)        \
+    X(JTAG_AddWriteReadCmd)         \
+    X(JTAG_AddDeviceWriteReadCmd)   \
+    X(JTAG_ExecuteCmdSequence)      \
+    X(JTAG_GetDllVersion)           \
+    X(JTAG_GetErrorCodeString)
+
+#ifndef ZEQJTAG_DYNAMIC_BINDING
+#if defined(ZEQJTAG_BUILDING_LIBRARY)
+#define ZEQJTAG_API __attribute__((visibility("default")))
+#else
+#define ZEQJTAG_API
+#endif
+#define ZEQJTAG_DECLARE_PROTOTYPE(name) ZEQJTAG_API name##_fn name;
+ZEQJTAG_ENTRY_POINTS(ZEQJTAG_DECLARE_PROTOTYPE)
+#undef ZEQJTAG_DECLARE_PROTOTYPE
+#endif
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* ZEQJTAG_H */
