@@ -1,0 +1,23 @@
+// Bit texts and scan buffers. The rightmost bit character of a text is scan
+// bit 0, the first bit on the wire; scan bit k sits in byte k / 8 at bit k % 8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+using TByteArray = std::vector<std::uint8_t>;
+
+// Parses a text of '0', '1' and blanks. On success bitCount and buffer
+// describe the bits (unused high bits of the last byte zero). On failure
+// (no bit, or any other character anywhere) bitCount is 0 and buffer empty.
+bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray &buffer);
+
+// Renders the first bitCount bits of buffer, last bit leftmost, in groups of
+// eight counted from the right. Fails, with empty text and the buffer
+// untouched, when the buffer is empty or holds fewer than bitCount bits.
+// Like the routine it replaces, it shifts the bytes it reads in place: every
+// byte read in full becomes 0, a partly read byte is shifted right by the bits
+// read from it.
+bool BytesToBitString(std::string &text, std::int32_t bitCount, TByteArray &buffer);
