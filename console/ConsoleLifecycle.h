@@ -1,0 +1,12 @@
+// The program's start and end order: binding first and last, the device table
+// cleared before the window exists, every open adapter closed before the
+// library is freed, and the window destroyed after that.
+#pragma once
+
+// Binding start (loads the library), then the device table cleared.
+void StartConsoleUnits();
+// Every open adapter closed, then the library freed.
+void EndConsoleUnits();
+
+// The whole program: start, window, message loop, end.
+int RunConsole(int argc, char **argv);

@@ -1,0 +1,148 @@
+#include "MainWindow.h"
+
+#include "DeviceTable.h"
+#include "LogView.h"
+#include "RadioGroup.h"
+#include "SelectorComboBox.h"
+#include "StatusCodeName.h"
+#include "ZEQJTAGDllInterface.h"
+
+#include <cstdarg>
+#include <exception>
+
+TfrmJtagTest *frmJtagTest = nullptr;
+
+TfrmJtagTest::TfrmJtagTest(QWidget *parent) : QWidget(parent)
+{
+    BuildLayout();
+    ConnectHandlers();
+    FormCreate();
+}
+
+void TfrmJtagTest::Log(const QString &entry)
+{
+    mmoInfo->appendEntry(entry);
+}
+
+void TfrmJtagTest::Logf(const char *format, ...)
+{
+    va_list arguments;
+    va_start(arguments, format);
+    const QString entry = QString::vasprintf(format, arguments);
+    va_end(arguments);
+    Log(entry);
+}
+
+void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)
+{
+    Logf("%s error: %s", entryPoint, std::string(StatusCodeName(status)).c_str());
+}
+
+void TfrmJtagTest::FormCreate()
+{
+    if (JtagLibraryLoaded) {
+        Log(QStringLiteral("Library loaded"));
+    } else {
+        Log(QStringLiteral("Library not loaded - ZEQJTAG.DLL not found or functions missing"));
+        pnlTest->hide();
+    }
+}
+
+void TfrmJtagTest::btnExitClick()
+{
+    close();
+}
+
+std::int32_t TfrmJtagTest::SelectedHandle() const
+{
+    const int index = cmbDevices->selectedIndex();
+    if (index < 0)
+        return 0;
+    const int row = cmbDevices->itemData(index).toInt();
+    return row >= 0 && row < MaxDevices ? Devices[static_cast<std::size_t>(row)].Handle : 0;
+}
+
+std::uint32_t TfrmJtagTest::SelectedTapExitState() const
+{
+    return static_cast<std::uint32_t>(cmbTapState->selectedIndex() + 1);
+}
+
+ZEQ_BOOL TfrmJtagTest::SelectedRegisterFlag() const
+{
+    return LibraryBool(rgWriteRegister->itemIndex() == 1);
+}
+
+std::string TfrmJtagTest::WriteText() const
+{
+    return edtWrite->text().toStdString();
+}
+
+void TfrmJtagTest::AddDeviceItem(const QString &caption, int row)
+{
+    cmbDevices->addItem(caption, row);
+    cmbDevices->selectItem(0);
+}
+
+void TfrmJtagTest::ShowDevicePanels()
+{
+    pnlHandles->show();
+    pnlFunctions->show();
+}
+
+void TfrmJtagTest::HideDevicePanels()
+{
+    pnlHandles->hide();
+    pnlFunctions->hide();
+}
+
+// A handler must never let an exception reach the event loop: the log is the
+// session's only record.
+void TfrmJtagTest::RunHandler(void (TfrmJtagTest::*handler)())
+{
+    try {
+        (this->*handler)();
+    } catch (const std::exception &error) {
+        Logf("Internal error: %s", error.what());
+    } catch (...) {
+        Log(QStringLiteral("Internal error"));
+    }
+}
+
+void TfrmJtagTest::ConnectHandlers()
+{
+    const std::pair<QPushButton *, void (TfrmJtagTest::*)()> wiring[] = {
+        {btnExit, &TfrmJtagTest::btnExitClick},
+        {btnJTAG_GetNumDevices, &TfrmJtagTest::btnJTAG_GetNumDevicesClick},
+        {btnJTAG_GetDeviceNameLocID, &TfrmJtagTest::btnJTAG_GetDeviceNameLocIDClick},
+        {btnJTAG_Open, &TfrmJtagTest::btnJTAG_OpenClick},
+        {btnJTAG_OpenEx, &TfrmJtagTest::btnJTAG_OpenExClick},
+        {btnJTAG_Close, &TfrmJtagTest::btnJTAG_CloseClick},
+        {btnJTAG_GetDllVersion, &TfrmJtagTest::btnJTAG_GetDllVersionClick},
+        {btnGetAllErrorCodes, &TfrmJtagTest::btnGetAllErrorCodesClick},
+        {btnJTAG_GetErrorCodeString, &TfrmJtagTest::btnJTAG_GetErrorCodeStringClick},
+        {btnJTAG_SetLoopback, &TfrmJtagTest::btnJTAG_SetLoopbackClick},
+        {btnJTAG_GetGPIOs, &TfrmJtagTest::btnJTAG_GetGPIOsClick},
+        {btnJTAG_SetGPIOs, &TfrmJtagTest::btnJTAG_SetGPIOsClick},
+        {btnJTAG_GenerateClockPulses, &TfrmJtagTest::btnJTAG_GenerateClockPulsesClick},
+        {btnJTAG_InitDevice, &TfrmJtagTest::btnJTAG_InitDeviceClick},
+        {btnOpenOCD_JTAG_Initdevice, &TfrmJtagTest::btnOpenOCD_JTAG_InitdeviceClick},
+        {btnJTAG_GetClock, &TfrmJtagTest::btnJTAG_GetClockClick},
+        {btnJTAG_SetClock, &TfrmJtagTest::btnJTAG_SetClockClick},
+        {btnJTAG_Write, &TfrmJtagTest::btnJTAG_WriteClick},
+        {btnJTAG_Read, &TfrmJtagTest::btnJTAG_ReadClick},
+        {btnJTAG_WriteRead, &TfrmJtagTest::btnJTAG_WriteReadClick},
+        {btnJTAG_ClearCmdSequence, &TfrmJtagTest::btnJTAG_ClearCmdSequenceClick},
+        {btnJTAG_AddWriteCmd, &TfrmJtagTest::btnJTAG_AddWriteCmdClick},
+        {btnJTAG_AddReadCmd, &TfrmJtagTest::btnJTAG_AddReadCmdClick},
+        {btnJTAG_AddWriteReadCmd, &TfrmJtagTest::btnJTAG_AddWriteReadCmdClick},
+        {btnJTAG_ClearDeviceCmdSequence, &TfrmJtagTest::btnJTAG_ClearDeviceCmdSequenceClick},
+        {btnJTAG_AddDeviceReadCmd, &TfrmJtagTest::btnJTAG_AddDeviceReadCmdClick},
+        {btnJTAG_AddDeviceWriteCmd, &TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick},
+        {btnJTAG_AddDeviceWriteReadCmd, &TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick},
+        {btnJTAG_ExecuteCmdSequence, &TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick},
+        {btnBlindInterrogation, &TfrmJtagTest::btnBlindInterrogationClick},
+        {btnReadIDCODE, &TfrmJtagTest::btnReadIDCODEClick},
+    };
+    for (const auto &[button, handler] : wiring)
+        connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunHandler(handler); });
+}
