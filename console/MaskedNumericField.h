@@ -3,7 +3,12 @@
 // placeholder "0". The value is the whole text shown, placeholders included.
 #pragma once
 
+#include "FieldConversion.h"
+
 #include <QLineEdit>
+
+#include <cstdint>
+#include <optional>
 
 class MaskedNumericField : public QLineEdit {
     Q_OBJECT
@@ -38,3 +43,9 @@ private:
 
     int m_positions;
 };
+
+// The field's value by the conversion rule, read at the moment of the call.
+inline std::optional<std::int64_t> FieldValue(const MaskedNumericField &field)
+{
+    return ConvertFieldText(field.text().toStdString());
+}
