@@ -1,5 +1,6 @@
 #include "BitStringCodec.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <limits>
 
@@ -9,26 +10,35 @@ bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray 
     buffer.clear();
 
     // First pass: validate and count, so that the buffer is sized once and
-    // no partly filled buffer is ever handed back.
+    // no partly filled buffer is ever handed back. Both passes avoid
+    // data-dependent branches: random bit texts would mispredict every other
+    // character.
     std::size_t bits = 0;
+    bool invalid = false;
     for (const char c : text) {
-        if (c == '0' || c == '1')
-            ++bits;
-        else if (c != ' ')
-            return false;
+        const bool isBit = (c == '0') | (c == '1');
+        bits += isBit;
+        invalid |= !isBit & (c != ' ');
     }
-    if (bits == 0 || bits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    if (invalid || bits == 0 || bits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
         return false;
 
+    // The rightmost bit character is scan bit 0.
     buffer.assign((bits + 7) / 8, 0);
-    std::size_t k = 0; // the rightmost bit character is scan bit 0
+    std::size_t out = 0;
+    unsigned byte = 0;
+    unsigned pos = 0;
     for (auto it = text.rbegin(); it != text.rend(); ++it) {
-        if (*it == ' ')
-            continue;
-        if (*it == '1')
-            buffer[k / 8] = static_cast<std::uint8_t>(buffer[k / 8] | (1u << (k % 8)));
-        ++k;
+        byte |= static_cast<unsigned>(*it == '1') << pos;
+        pos += static_cast<unsigned>(*it != ' ');
+        if (pos == 8) {
+            buffer[out++] = static_cast<std::uint8_t>(byte);
+            byte = 0;
+            pos = 0;
+        }
     }
+    if (pos != 0)
+        buffer[out] = static_cast<std::uint8_t>(byte);
     bitCount = static_cast<std::int32_t>(bits);
     return true;
 }
@@ -47,13 +57,18 @@ bool BytesToBitString(std::string &text, std::int32_t bitCount, TByteArray &buff
     const std::size_t n = static_cast<std::size_t>(bitCount);
     text.assign(n + (n - 1) / 8, ' ');
     std::size_t pos = text.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i != 0 && i % 8 == 0)
-            --pos; // leave the blank in place
-        std::uint8_t &byte = buffer[i / 8];
-        text[--pos] = (byte & 1u) ? '1' : '0';
-        // Callers have always seen their buffer consumed this way.
-        byte = static_cast<std::uint8_t>(byte >> 1);
+    for (std::size_t j = 0; 8 * j < n; ++j) {
+        if (j != 0)
+            --pos; // leave the blank between groups
+        const std::size_t take = std::min<std::size_t>(8, n - 8 * j);
+        unsigned byte = buffer[j];
+        for (std::size_t b = 0; b < take; ++b) {
+            text[--pos] = static_cast<char>('0' + (byte & 1u));
+            byte >>= 1;
+        }
+        // Callers have always seen their buffer consumed this way: a byte
+        // read in full ends as 0, a partly read one shifted by the bits read.
+        buffer[j] = static_cast<std::uint8_t>(byte);
     }
     return true;
 }
