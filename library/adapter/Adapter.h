@@ -1,0 +1,72 @@
+#pragma once
+
+#include "adapter/CommandSequence.h"
+#include "sim/Chain.h"
+#include "sim/SimConfig.h"
+
+#include <cstdint>
+#include <string>
+
+namespace zeqlib {
+
+// One simulated ZW4402D adapter: identity, clock, pins, loop-back and the
+// scan chain behind it. Arguments are checked by the caller.
+class Adapter {
+public:
+    static constexpr std::int32_t BaseClockHz = 6000000;
+
+    explicit Adapter(zeqsim::AdapterSpec spec);
+
+    const std::string &name() const { return name_; }
+    std::int32_t location() const { return location_; }
+    static std::int32_t frequency(std::uint32_t divisor);
+
+    bool isOpen() const { return handle_ != 0; }
+    std::int32_t handle() const { return handle_; }
+    // A new session: not initialised until initialise().
+    void open(std::int32_t handle);
+    // Ends the session and drops its command sequence.
+    void close();
+
+    bool initialised() const { return initialised_; }
+    // Divisor, every pin low, loop-back off, every TAP to Test-Logic-Reset.
+    void initialise(std::uint32_t divisor);
+    std::uint32_t divisor() const { return divisor_; }
+    void setDivisor(std::uint32_t divisor) { divisor_ = divisor; }
+    bool loopback() const { return loopback_; }
+    void setLoopback(bool on) { loopback_ = on; }
+
+    // Pin k of a bank is bit k - 1.
+    std::uint8_t pins(zeqsim::PinBank bank) const;
+    void setPins(zeqsim::PinBank bank, std::uint8_t levels);
+
+    // One scan as ScanCommand describes it; returns TDO, one bit per TDI bit.
+    zeqsim::BitVector scan(bool instructionRegister, const zeqsim::BitVector &tdi, zeqsim::TapState exitState);
+    // TCK pulses with TMS low and TDI high.
+    void clockPulses(std::uint64_t count);
+
+    CommandSequence &sequence() { return sequence_; }
+    // Runs the sequence; the data of each command that returns some starts
+    // at a fresh byte. Writes sequence().readBytes() bytes.
+    void execute(std::uint8_t *readData);
+
+    const zeqsim::Chain &chain() const { return chain_; }
+
+private:
+    void applyTrst();
+
+    std::string name_;
+    std::int32_t location_;
+    std::optional<zeqsim::PinRef> trst_;
+    zeqsim::Chain chain_;
+
+    std::int32_t handle_ = 0;
+    bool initialised_ = false;
+    std::uint32_t divisor_ = 0;
+    bool loopback_ = false;
+    std::uint8_t lowerPins_ = 0;
+    std::uint8_t upperPins_ = 0;
+    CommandSequence sequence_;
+};
+
+} // namespace zeqlib

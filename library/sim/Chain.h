@@ -1,0 +1,61 @@
+#pragma once
+
+#include "sim/BitVector.h"
+#include "sim/Device.h"
+#include "sim/TapController.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace zeqsim {
+
+// A scan chain: devices in the order the bits travel, sharing TCK, TMS and
+// an active-low TRST. step() is the reference behaviour, one TCK cycle;
+// shift() and idleClocks() give the same results in bulk.
+class Chain {
+public:
+    // tdoIdle: the level TDO reads when no device drives it (a pull-up or
+    // pull-down on the board), also between devices.
+    explicit Chain(std::vector<DeviceSpec> devices = {}, bool tdoIdle = true);
+
+    std::size_t size() const { return devices_.size(); }
+    const Device &device(std::size_t index) const { return devices_[index]; }
+    bool tdoIdle() const { return tdoIdle_; }
+
+    // The state of every controller; Test-Logic-Reset for an empty chain.
+    TapState state() const;
+
+    // TRST low: every controller enters and stays in Test-Logic-Reset and
+    // drives nothing until it is released.
+    void setResetHeld(bool held);
+    bool resetHeld() const { return held_; }
+
+    // One TCK cycle: TDO as sampled at the rising edge, then the edge with
+    // these TMS and TDI levels and the falling edge.
+    bool step(bool tms, bool tdi);
+
+    // Walks with TDI high along TmsPath().
+    void moveTo(TapState target);
+    // Five clocks with TMS high: Test-Logic-Reset from any state.
+    void resetByTms();
+    // One clock per bit of tdi, TMS low except lastTms with the last bit;
+    // returns TDO of every clock.
+    BitVector shift(const BitVector &tdi, bool lastTms);
+    // count clocks with TMS low and TDI at one level; costs no more than the
+    // chain is long, however large count is.
+    void idleClocks(std::uint64_t count, bool tdi);
+
+    // In Shift-DR or Shift-IR: the number of bits between TDI and TDO.
+    std::size_t pathLength() const;
+
+private:
+    bool inUniformShift() const;
+    // In Shift-DR or Shift-IR, count clocks with TMS low.
+    BitVector bulkShift(const BitVector &tdi, std::size_t count);
+
+    std::vector<Device> devices_;
+    bool tdoIdle_;
+    bool held_ = false;
+};
+
+} // namespace zeqsim

@@ -1,0 +1,331 @@
+#include "sim/SimConfig.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+
+namespace zeqsim {
+
+namespace {
+
+using nlohmann::json;
+
+struct Fault {
+    std::string message;
+};
+
+[[noreturn]] void fail(const std::string &where, const std::string &what)
+{
+    throw Fault{where.empty() ? what : where + ": " + what};
+}
+
+std::string member(const std::string &where, std::string_view key)
+{
+    return where + "." + std::string(key);
+}
+
+std::string element(const std::string &where, std::size_t index)
+{
+    return where + "[" + std::to_string(index) + "]";
+}
+
+void requireObject(const json &value, const std::string &where)
+{
+    if (!value.is_object())
+        fail(where, "must be an object");
+}
+
+void checkKeys(const json &object, const std::string &where, std::initializer_list<std::string_view> known)
+{
+    for (const auto &item : object.items()) {
+        bool found = false;
+        for (std::string_view key : known)
+            found = found || item.key() == key;
+        if (!found)
+            fail(where, "unknown key \"" + item.key() + "\"");
+    }
+}
+
+const json &required(const json &object, const std::string &where, const char *key)
+{
+    const auto it = object.find(key);
+    if (it == object.end())
+        fail(where, std::string("missing key \"") + key + "\"");
+    return *it;
+}
+
+int digitValue(char c, int base)
+{
+    int v = -1;
+    if (c >= '0' && c <= '9')
+        v = c - '0';
+    else if (c >= 'a' && c <= 'f')
+        v = c - 'a' + 10;
+    else if (c >= 'A' && c <= 'F')
+        v = c - 'A' + 10;
+    return v < base ? v : -1;
+}
+
+// A JSON integer, or a string "0x..." or "0b..." of any width.
+BitVector readBits(const json &value, const std::string &where)
+{
+    const char *const expected = "must be an integer, or a string starting with 0x or 0b";
+    if (value.is_number_unsigned())
+        return BitVector::fromUint(value.get<std::uint64_t>(), 64);
+    if (value.is_number_integer())
+        fail(where, "must not be negative");
+    if (!value.is_string())
+        fail(where, expected);
+    const std::string &text = value.get_ref<const std::string &>();
+    if (text.size() < 3 || text[0] != '0')
+        fail(where, expected);
+    int base = 0;
+    if (text[1] == 'x' || text[1] == 'X')
+        base = 16;
+    else if (text[1] == 'b' || text[1] == 'B')
+        base = 2;
+    else
+        fail(where, expected);
+    const unsigned bitsPerDigit = base == 16 ? 4 : 1;
+    BitVector bits;
+    for (std::size_t i = text.size(); i-- > 2;) {
+        const int digit = digitValue(text[i], base);
+        if (digit < 0)
+            fail(where, "\"" + text + "\" is not a valid number");
+        for (unsigned b = 0; b < bitsPerDigit; ++b)
+            bits.pushBack((digit >> b) & 1);
+    }
+    return bits;
+}
+
+std::uint64_t readUint(const json &value, const std::string &where, std::uint64_t min, std::uint64_t max)
+{
+    const BitVector bits = readBits(value, where);
+    const std::uint64_t v = bits.toUint64();
+    if (bits.significantBits() > 64 || v > max)
+        fail(where, "must be at most " + std::to_string(max));
+    if (v < min)
+        fail(where, "must be at least " + std::to_string(min));
+    return v;
+}
+
+// A value for a register of `length` bits.
+BitVector readRegisterValue(const json &value, const std::string &where, std::size_t length, const char *what)
+{
+    BitVector bits = readBits(value, where);
+    if (bits.significantBits() > length)
+        fail(where, "wider than the " + std::to_string(length) + "-bit " + what);
+    bits.resize(length);
+    return bits;
+}
+
+std::string readName(const json &value, const std::string &where)
+{
+    if (!value.is_string())
+        fail(where, "must be a string");
+    const std::string &name = value.get_ref<const std::string &>();
+    if (name.empty())
+        fail(where, "must not be empty");
+    if (name.size() > MaxAdapterNameBytes)
+        fail(where, "longer than " + std::to_string(MaxAdapterNameBytes) + " bytes");
+    if (name.find('\0') != std::string::npos)
+        fail(where, "must not contain a zero byte");
+    return name;
+}
+
+std::optional<PinRef> readPin(const json &value, const std::string &where)
+{
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        for (PinBank bank : {PinBank::Lower, PinBank::Upper})
+            for (int pin = 1; pin <= 4; ++pin)
+                if (text == (bank == PinBank::Lower ? "lower" : "upper") + std::to_string(pin))
+                    return PinRef{bank, pin};
+    }
+    fail(where, "must be one of \"lower1\"..\"lower4\", \"upper1\"..\"upper4\"");
+}
+
+std::uint64_t readOpcode(const json &value, const std::string &where, std::size_t irLength)
+{
+    const std::uint64_t opcode = readRegisterValue(value, where, irLength, "instruction register").toUint64();
+    if (opcode == ~std::uint64_t{0} >> (64 - irLength))
+        fail(where, "the all-ones opcode is BYPASS");
+    return opcode;
+}
+
+DataRegisterSpec readRegister(const json &entry, const std::string &where, const DeviceSpec &device)
+{
+    requireObject(entry, where);
+    checkKeys(entry, where, {"opcode", "length", "capture"});
+    DataRegisterSpec reg;
+    const std::string opcodeWhere = member(where, "opcode");
+    reg.opcode = readOpcode(required(entry, where, "opcode"), opcodeWhere, device.irLength);
+    if (device.idcode && reg.opcode == device.idcodeOpcode)
+        fail(opcodeWhere, "the IDCODE opcode is taken");
+    for (const DataRegisterSpec &other : device.registers)
+        if (other.opcode == reg.opcode)
+            fail(opcodeWhere, "used twice");
+    reg.length = readUint(required(entry, where, "length"), member(where, "length"), 1, MaxRegisterLength);
+    const json &capture = required(entry, where, "capture");
+    if (capture.is_string() && capture.get_ref<const std::string &>() == "last")
+        reg.captureLast = true;
+    else
+        reg.capture = readRegisterValue(capture, member(where, "capture"), reg.length, "register");
+    return reg;
+}
+
+DeviceSpec readDevice(const json &entry, const std::string &where)
+{
+    requireObject(entry, where);
+    checkKeys(entry, where, {"ir_length", "ir_capture", "idcode", "idcode_opcode", "registers"});
+    DeviceSpec device;
+    device.irLength = readUint(required(entry, where, "ir_length"), member(where, "ir_length"), 2, MaxIrLength);
+    if (const auto it = entry.find("ir_capture"); it != entry.end()) {
+        const std::string at = member(where, "ir_capture");
+        device.irCapture = readRegisterValue(*it, at, device.irLength, "instruction register").toUint64();
+        if ((device.irCapture & 3) != 1)
+            fail(at, "must end in binary 01");
+    }
+    const auto idcode = entry.find("idcode");
+    const auto opcode = entry.find("idcode_opcode");
+    if (idcode != entry.end() && opcode == entry.end())
+        fail(where, "\"idcode\" needs \"idcode_opcode\"");
+    if (opcode != entry.end() && idcode == entry.end())
+        fail(where, "\"idcode_opcode\" needs \"idcode\"");
+    if (idcode != entry.end()) {
+        const std::string at = member(where, "idcode");
+        device.idcode = static_cast<std::uint32_t>(readRegisterValue(*idcode, at, 32, "IDCODE register").toUint64());
+        if ((*device.idcode & 1) == 0)
+            fail(at, "bit 0 must be 1");
+        device.idcodeOpcode = readOpcode(*opcode, member(where, "idcode_opcode"), device.irLength);
+    }
+    if (const auto it = entry.find("registers"); it != entry.end()) {
+        const std::string at = member(where, "registers");
+        if (!it->is_array())
+            fail(at, "must be an array");
+        for (std::size_t i = 0; i < it->size(); ++i)
+            device.registers.push_back(readRegister((*it)[i], element(at, i), device));
+    }
+    return device;
+}
+
+// The one place that reads an adapter entry.
+AdapterSpec readAdapter(const json &entry, const std::string &where)
+{
+    requireObject(entry, where);
+    checkKeys(entry, where, {"name", "location", "trst", "tdo_idle", "chain"});
+    AdapterSpec adapter;
+    adapter.name = readName(required(entry, where, "name"), member(where, "name"));
+    const std::string locationWhere = member(where, "location");
+    adapter.location =
+        static_cast<std::int32_t>(readUint(required(entry, where, "location"), locationWhere, 0, INT32_MAX));
+    if (adapter.location == 0)
+        fail(locationWhere, "must not be 0");
+    if (const auto it = entry.find("trst"); it != entry.end())
+        adapter.trst = readPin(*it, member(where, "trst"));
+    if (const auto it = entry.find("tdo_idle"); it != entry.end()) {
+        const BitVector level = readBits(*it, member(where, "tdo_idle"));
+        if (level.significantBits() > 1)
+            fail(member(where, "tdo_idle"), "must be 0 or 1");
+        adapter.tdoIdle = level.get(0);
+    }
+    if (const auto it = entry.find("chain"); it != entry.end()) {
+        const std::string at = member(where, "chain");
+        if (!it->is_array())
+            fail(at, "must be an array");
+        std::size_t bits = 0;
+        for (std::size_t i = 0; i < it->size(); ++i) {
+            adapter.chain.push_back(readDevice((*it)[i], element(at, i)));
+            for (const DataRegisterSpec &reg : adapter.chain.back().registers)
+                bits += reg.length;
+            if (bits > MaxChainRegisterBits)
+                fail(at, "more than " + std::to_string(MaxChainRegisterBits) + " register bits in all");
+        }
+    }
+    return adapter;
+}
+
+std::vector<AdapterSpec> readTop(const json &top)
+{
+    requireObject(top, "the top level");
+    checkKeys(top, "the top level", {"adapters"});
+    const json &list = required(top, "the top level", "adapters");
+    if (!list.is_array())
+        fail("adapters", "must be an array");
+    if (list.size() > MaxAdapters)
+        fail("adapters", "more than " + std::to_string(MaxAdapters) + " adapters");
+    std::vector<AdapterSpec> adapters;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string where = element("adapters", i);
+        adapters.push_back(readAdapter(list[i], where));
+        for (std::size_t j = 0; j < i; ++j)
+            if (adapters[j].name == adapters[i].name)
+                fail(member(where, "name"), "\"" + adapters[i].name + "\" is already the name of " +
+                                                element("adapters", j));
+    }
+    return adapters;
+}
+
+// nlohmann's "[json.exception.parse_error.101] parse error at line 2, column 3: ..."
+// becomes "line 2, column 3: ...".
+std::string parseErrorText(const char *what)
+{
+    std::string text = what;
+    if (text.rfind("[json.exception.", 0) == 0)
+        if (const auto close = text.find("] "); close != std::string::npos)
+            text.erase(0, close + 2);
+    const std::string_view at = "parse error at ";
+    if (text.rfind(at, 0) == 0)
+        text.erase(0, at.size());
+    return text;
+}
+
+} // namespace
+
+SimConfig ParseSimConfig(std::string_view text)
+{
+    SimConfig config;
+    try {
+        const json top = json::parse(text.begin(), text.end());
+        config.adapters = readTop(top);
+    } catch (const Fault &fault) {
+        config.error = fault.message;
+    } catch (const json::parse_error &e) {
+        config.error = parseErrorText(e.what());
+    } catch (const std::exception &e) {
+        config.error = e.what();
+    }
+    if (!config.ok())
+        config.adapters.clear();
+    return config;
+}
+
+SimConfig LoadSimConfigFile(const std::string &path)
+{
+    SimConfig config;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
+    std::string text;
+    bool readFailed = !file;
+    if (file) {
+        char chunk[65536];
+        std::size_t got = 0;
+        while (text.size() <= MaxConfigFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
+            text.append(chunk, got);
+        readFailed = std::ferror(file.get()) != 0;
+    }
+    if (readFailed)
+        config.error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+    else if (text.size() > MaxConfigFileBytes)
+        config.error = "larger than " + std::to_string(MaxConfigFileBytes) + " bytes";
+    else
+        config = ParseSimConfig(text);
+    if (!config.ok())
+        config.error = path + ": " + config.error;
+    return config;
+}
+
+} // namespace zeqsim

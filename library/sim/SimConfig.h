@@ -1,0 +1,53 @@
+#pragma once
+
+#include "sim/Device.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zeqsim {
+
+inline constexpr std::size_t MaxAdapters = 10;
+inline constexpr std::size_t MaxAdapterNameBytes = 49;
+inline constexpr std::size_t MaxIrLength = 64;
+inline constexpr std::size_t MaxRegisterLength = 1u << 20;
+inline constexpr std::size_t MaxChainRegisterBits = 1u << 24;
+inline constexpr std::size_t MaxConfigFileBytes = 16u << 20;
+
+enum class PinBank { Lower, Upper };
+
+struct PinRef {
+    PinBank bank = PinBank::Upper;
+    int pin = 1; // 1..4
+};
+
+// One simulated adapter as the configuration describes it.
+struct AdapterSpec {
+    std::string name;
+    std::int32_t location = 0;
+    std::optional<PinRef> trst;
+    bool tdoIdle = true;
+    std::vector<DeviceSpec> chain; // TDI end first
+};
+
+struct SimConfig {
+    std::vector<AdapterSpec> adapters;
+    std::string error; // empty when the text could be used
+
+    bool ok() const { return error.empty(); }
+};
+
+// Reads the JSON form; on a fault, error says where and what.
+SimConfig ParseSimConfig(std::string_view text);
+// The same for a file; error starts with the path.
+SimConfig LoadSimConfigFile(const std::string &path);
+
+// The adapters offered when no configuration file is named.
+extern const std::string_view DefaultSimConfigText;
+std::vector<AdapterSpec> DefaultAdapters();
+
+} // namespace zeqsim
