@@ -42,8 +42,11 @@ bool LoadJtagLibrary()
 
 void UnloadJtagLibrary()
 {
+    // The handle is cleared too: a later LoadJtagLibrary must not free the
+    // library a second time.
     if (JtagLibraryHandle != nullptr)
         dlclose(JtagLibraryHandle);
+    JtagLibraryHandle = nullptr;
 }
 
 void StartJtagBinding()

@@ -21,7 +21,8 @@ ZEQJTAG_ENTRY_POINTS(ZEQ_DECLARE_ENTRY_POINT_VARIABLE)
 bool LoadJtagLibrary();
 // True when all 26 entry-point variables are set.
 bool AllEntryPointsAssigned();
-// Frees the library if one is held. Handle and variables are left as they are.
+// Frees the library if one is held and forgets its handle. The entry-point
+// variables are left as they are (stale); JtagLibraryLoaded says not to call them.
 void UnloadJtagLibrary();
 
 // Binding start and end, run by the program's start-up and shut-down.
