@@ -1,0 +1,176 @@
+// The window as the user meets it: layout, start values, the numeric fields
+// under real key presses, the log convention and closing.
+#include "ConsoleFixture.h"
+#include "RadioGroup.h"
+#include "SelectorComboBox.h"
+
+#include <QApplication>
+#include <QClipboard>
+
+#include <functional>
+#include <optional>
+
+using WindowTest = ConsoleFixture;
+
+TEST_F(WindowTest, StartsWithTheLibraryPanelAndTheDevicePanelsHidden)
+{
+    EXPECT_EQ(log(), std::vector<std::string>{"Library loaded"});
+    EXPECT_EQ(window->windowTitle(), "ZEQJTAGDllInterface test");
+    EXPECT_EQ(window->size(), QSize(1047, 814));
+    EXPECT_TRUE(window->pnlTest->isVisible());
+    EXPECT_FALSE(window->pnlHandles->isVisible());
+    EXPECT_FALSE(window->pnlFunctions->isVisible());
+    EXPECT_EQ(window->cmbDevices->count(), 0);
+    EXPECT_EQ(window->cmbTapState->selectedIndex(), 1);
+    EXPECT_EQ(window->cmbTapState->currentText(), "Run-Test/Idle");
+    EXPECT_EQ(window->rgWriteRegister->itemIndex(), 1);
+    EXPECT_EQ(window->edtWrite->text(), "00110");
+    EXPECT_TRUE(window->chkUpperGpios->isChecked());
+    EXPECT_TRUE(window->chkUpper1->isChecked());
+    for (QCheckBox *box : {window->chkLoopback, window->chkLowerGpios, window->chkUpper2, window->chkUpper3,
+                           window->chkUpper4, window->chkLower1, window->chkLower2, window->chkLower3, window->chkLower4})
+        EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
+    for (const QWidget *widget : window->findChildren<QWidget *>())
+        EXPECT_TRUE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();
+}
+
+TEST_F(WindowTest, NumericFieldsStartWithTheirValues)
+{
+    const std::vector<std::tuple<MaskedNumericField *, QString, std::int64_t>> fields = {
+        {window->mskErrorCode, "00", 0},        {window->mskClockDivisor, "00005", 5}, {window->mskClockPulses, "000016", 16},
+        {window->mskReadBits, "000032", 32},    {window->mskIRLength, "0005", 5},      {window->mskIDCODEBitCode, "0006", 6},
+    };
+    for (const auto &[field, text, value] : fields) {
+        EXPECT_EQ(field->text(), text) << field->objectName().toStdString();
+        EXPECT_EQ(FieldValue(*field), value) << field->objectName().toStdString();
+        EXPECT_EQ(field->editMask(), QString(field->positions(), '#') + ";1;0");
+    }
+}
+
+TEST_F(WindowTest, NumericFieldEditingFollowsTheMask)
+{
+    struct Case {
+        const char *what;
+        std::function<void(MaskedNumericField *)> edit;
+        QString shown;
+        std::optional<std::int64_t> value;
+    };
+    const auto home = [](MaskedNumericField *f) { QTest::keyClick(f, Qt::Key_Home); };
+    const auto right = [](MaskedNumericField *f, int n) {
+        for (int i = 0; i < n; ++i)
+            QTest::keyClick(f, Qt::Key_Right);
+    };
+    const std::vector<Case> cases = {
+        {"select all, type 12", [](auto *f) { typeInto(f, "12"); }, "120000", 120000},
+        {"sign, placeholders, final 1",
+         [&](auto *f) {
+             typeInto(f, "-");
+             right(f, 4);
+             QTest::keyClicks(f, "1");
+         },
+         "-00001", -1},
+        {"all blanks", [](auto *f) { typeInto(f, "      "); }, "      ", std::nullopt},
+        {"blank after a digit", [&](auto *f) { home(f); QTest::keyClicks(f, "1 "); }, "1 0032", std::nullopt},
+        {"sign in the third position", [&](auto *f) { home(f); right(f, 2); QTest::keyClicks(f, "-"); }, "00-032", std::nullopt},
+        {"leading blanks and plus", [&](auto *f) { home(f); QTest::keyClicks(f, " +"); }, " +0032", 32},
+        {"a letter is refused", [&](auto *f) { home(f); QTest::keyClicks(f, "a"); }, "000032", 32},
+        {"typing past the end is refused", [&](auto *f) { QTest::keyClick(f, Qt::Key_End); QTest::keyClicks(f, "9"); }, "000032", 32},
+        {"backspace leaves a placeholder", [](auto *f) { QTest::keyClick(f, Qt::Key_End); QTest::keyClick(f, Qt::Key_Backspace); }, "000030", 30},
+        {"delete leaves a placeholder", [&](auto *f) { home(f); right(f, 4); QTest::keyClick(f, Qt::Key_Delete); }, "000002", 2},
+        {"cut leaves placeholders", [](auto *f) { f->selectAll(); QTest::keyClick(f, Qt::Key_X, Qt::ControlModifier); }, "000000", 0},
+        {"paste of digits overwrites", [&](auto *f) { QApplication::clipboard()->setText("77"); home(f); QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier); }, "770032", 770032},
+        {"paste with a letter is refused", [&](auto *f) { QApplication::clipboard()->setText("7x"); home(f); QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier); }, "000032", 32},
+    };
+    for (const Case &c : cases) {
+        openWindow();
+        MaskedNumericField *field = window->mskReadBits;
+        field->setFocus();
+        c.edit(field);
+        EXPECT_EQ(field->text(), c.shown) << c.what;
+        EXPECT_EQ(FieldValue(*field), c.value) << c.what;
+    }
+    EXPECT_EQ(Low32(-1), 4294967295u);
+}
+
+TEST_F(WindowTest, TypingIntoASelectorLeavesNoItemSelected)
+{
+    window->cmbTapState->setFocus();
+    window->cmbTapState->lineEdit()->selectAll();
+    QTest::keyClicks(window->cmbTapState, "Pause");
+    EXPECT_EQ(window->cmbTapState->selectedIndex(), -1);
+    EXPECT_EQ(window->SelectedTapExitState(), 0u);
+    window->cmbTapState->selectItem(3);
+    EXPECT_EQ(window->SelectedTapExitState(), 4u);
+}
+
+TEST_F(WindowTest, LogEntriesFollowTheLineConvention)
+{
+    const std::size_t before = mark();
+    window->Log("one\r\ntwo\r\nthree\r\n");
+    window->Log("next");
+    EXPECT_EQ(logSince(before), (std::vector<std::string>{"one", "two", "three", "", "next"}));
+    EXPECT_TRUE(window->mmoInfo->isReadOnly());
+}
+
+TEST_F(WindowTest, ExitClosesTheWindowWithoutAsking)
+{
+    click(window->btnExit);
+    EXPECT_FALSE(window->isVisible());
+}
+
+// Where every control stands: parent, left, top, width, height.
+TEST_F(WindowTest, EveryControlStandsWhereTheLayoutPutsIt)
+{
+    struct Place {
+        const char *name, *parent;
+        int left, top, width, height;
+    };
+    // clang-format off
+    const Place places[] = {
+        {"pnlTest", "", 8, 8, 320, 200}, {"pnlHandles", "", 8, 214, 1031, 440}, {"pnlFunctions", "", 8, 660, 1031, 118},
+        {"mmoInfo", "", 334, 8, 705, 200}, {"btnExit", "", 8, 784, 1031, 25},
+        {"btnJTAG_GetNumDevices", "pnlTest", 25, 7, 184, 20}, {"btnJTAG_GetDeviceNameLocID", "pnlTest", 25, 33, 184, 20},
+        {"btnJTAG_Open", "pnlTest", 25, 59, 184, 20}, {"btnJTAG_OpenEx", "pnlTest", 25, 85, 184, 20},
+        {"btnJTAG_Close", "pnlTest", 25, 111, 184, 20}, {"btnJTAG_GetDllVersion", "pnlTest", 25, 137, 184, 20},
+        {"btnGetAllErrorCodes", "pnlTest", 215, 163, 100, 20}, {"btnJTAG_GetErrorCodeString", "pnlTest", 25, 163, 184, 20},
+        {"mskErrorCode", "pnlTest", 4, 162, 20, 21}, {"Label15", "pnlTest", 222, 33, 8, 16}, {"Label16", "pnlTest", 222, 85, 8, 16},
+        {"Label2", "pnlHandles", 26, 3, 36, 13}, {"cmbDevices", "pnlHandles", 25, 18, 184, 21},
+        {"Panel1", "pnlHandles", 19, 43, 430, 100}, {"btnJTAG_SetLoopback", "pnlHandles", 25, 145, 184, 20},
+        {"chkLoopback", "pnlHandles", 215, 146, 84, 17}, {"btnJTAG_GetGPIOs", "pnlHandles", 25, 171, 184, 20},
+        {"btnJTAG_SetGPIOs", "pnlHandles", 25, 197, 184, 20}, {"chkUpperGpios", "pnlHandles", 215, 173, 84, 17},
+        {"chkUpper4", "pnlHandles", 316, 175, 13, 13}, {"chkUpper3", "pnlHandles", 332, 175, 13, 13},
+        {"chkUpper2", "pnlHandles", 348, 175, 13, 13}, {"chkUpper1", "pnlHandles", 364, 175, 13, 13},
+        {"chkLowerGpios", "pnlHandles", 215, 199, 84, 17}, {"chkLower4", "pnlHandles", 316, 201, 13, 13},
+        {"chkLower3", "pnlHandles", 332, 201, 13, 13}, {"chkLower2", "pnlHandles", 348, 201, 13, 13},
+        {"chkLower1", "pnlHandles", 364, 201, 13, 13}, {"btnJTAG_GenerateClockPulses", "pnlHandles", 25, 223, 184, 20},
+        {"Label7", "pnlHandles", 215, 225, 62, 13}, {"mskClockPulses", "pnlHandles", 285, 221, 45, 21},
+        {"Panel2", "pnlHandles", 19, 248, 1004, 183}, {"Label13", "pnlHandles", 455, 50, 498, 39},
+        {"Label14", "pnlHandles", 455, 89, 277, 13}, {"Label3", "pnlHandles", 455, 103, 245, 13},
+        {"Label1", "Panel1", 79, 7, 63, 13}, {"mskClockDivisor", "Panel1", 150, 4, 40, 21},
+        {"btnJTAG_InitDevice", "Panel1", 6, 29, 184, 20}, {"btnOpenOCD_JTAG_Initdevice", "Panel1", 224, 29, 184, 20},
+        {"btnJTAG_GetClock", "Panel1", 6, 78, 184, 20}, {"btnJTAG_SetClock", "Panel1", 6, 53, 184, 20},
+        {"Label5", "Panel1", 197, 29, 8, 16}, {"Label17", "Panel1", 416, 29, 8, 16},
+        {"Label29", "Panel2", 7, 7, 120, 13}, {"cmbTapState", "Panel2", 6, 22, 184, 21},
+        {"btnJTAG_Write", "Panel2", 6, 80, 184, 20}, {"btnJTAG_Read", "Panel2", 6, 106, 184, 20},
+        {"btnJTAG_WriteRead", "Panel2", 6, 132, 184, 20}, {"btnJTAG_ClearCmdSequence", "Panel2", 192, 54, 184, 20},
+        {"btnJTAG_AddWriteCmd", "Panel2", 192, 80, 184, 20}, {"btnJTAG_AddReadCmd", "Panel2", 192, 106, 184, 20},
+        {"btnJTAG_AddWriteReadCmd", "Panel2", 192, 132, 184, 20}, {"btnJTAG_ClearDeviceCmdSequence", "Panel2", 380, 54, 184, 20},
+        {"btnJTAG_AddDeviceReadCmd", "Panel2", 380, 106, 184, 20}, {"btnJTAG_AddDeviceWriteCmd", "Panel2", 380, 80, 184, 20},
+        {"btnJTAG_AddDeviceWriteReadCmd", "Panel2", 380, 132, 184, 20}, {"btnJTAG_ExecuteCmdSequence", "Panel2", 192, 157, 372, 20},
+        {"rgWriteRegister", "Panel2", 570, 48, 122, 52}, {"edtWrite", "Panel2", 698, 79, 302, 21},
+        {"mskReadBits", "Panel2", 568, 105, 44, 21}, {"Label6", "Panel2", 620, 108, 17, 13}, {"Label8", "Panel2", 698, 48, 293, 26},
+        {"btnBlindInterrogation", "pnlFunctions", 26, 7, 184, 20}, {"Panel3", "pnlFunctions", 19, 33, 198, 78},
+        {"Label18", "pnlFunctions", 216, 7, 8, 16}, {"Label4", "pnlFunctions", 223, 88, 277, 17},
+        {"Label11", "Panel3", 30, 5, 129, 13}, {"mskIRLength", "Panel3", 159, 3, 32, 21},
+        {"Label12", "Panel3", 30, 30, 84, 13}, {"mskIDCODEBitCode", "Panel3", 159, 27, 32, 21},
+        {"btnReadIDCODE", "Panel3", 7, 53, 184, 20},
+    };
+    // clang-format on
+    for (const Place &place : places) {
+        const QWidget *widget = window->findChild<QWidget *>(place.name);
+        ASSERT_NE(widget, nullptr) << place.name;
+        EXPECT_EQ(widget->geometry(), QRect(place.left, place.top, place.width, place.height)) << place.name;
+        const QString parent = widget->parentWidget() == window.get() ? QString() : widget->parentWidget()->objectName();
+        EXPECT_EQ(parent, QString::fromLatin1(place.parent)) << place.name;
+    }
+}
