@@ -6,7 +6,9 @@
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 
+#include <QFile>
 #include <QFont>
+#include <QFontDatabase>
 #include <QPalette>
 
 #include <algorithm>
@@ -120,6 +122,19 @@ const std::vector<ControlSpec> Controls = {
 };
 // clang-format on
 
+// Debian's fonts-wine ships a Tahoma clone outside the font search path;
+// register it when it is there, else the nearest sans face stands in.
+void RegisterWindowFaces()
+{
+    static const bool registered = [] {
+        for (const char *path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
+            if (QFile::exists(QString::fromLatin1(path)))
+                QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+        return true;
+    }();
+    (void)registered;
+}
+
 QFont Face(const QStringList &families, int pixelSize, bool bold = false, QFont::StyleHint hint = QFont::SansSerif)
 {
     QFont font;
@@ -169,8 +184,10 @@ QWidget *Create(const ControlSpec &spec, QWidget *parent)
     case Kind::Check:
     case Kind::CheckCaptionLeft: {
         auto *box = new QCheckBox(caption, parent);
-        if (spec.kind == Kind::CheckCaptionLeft)
+        if (spec.kind == Kind::CheckCaptionLeft) {
             box->setLayoutDirection(Qt::RightToLeft);
+            box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }")); // the caption fills the width
+        }
         widget = box;
         break;
     }
@@ -195,6 +212,14 @@ QWidget *Create(const ControlSpec &spec, QWidget *parent)
     }
     widget->setObjectName(QString::fromLatin1(spec.name));
     widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    // Labels size themselves to their text, as the originals do: a plain one
+    // grows to its text's width, a wrapped one to the height of its lines.
+    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        if (label->wordWrap())
+            label->resize(spec.width, std::max(spec.height, label->heightForWidth(spec.width)));
+        else
+            label->resize(std::max(spec.width, label->sizeHint().width()), spec.height);
+    }
     return widget;
 }
 
@@ -227,6 +252,7 @@ void Bind(QWidget *window, T *&member, const char *name)
 
 void TfrmJtagTest::BuildLayout()
 {
+    RegisterWindowFaces();
     setWindowTitle(QStringLiteral("ZEQJTAGDllInterface test"));
     setFont(Face(SansFaces, 11));
     resize(1047, 814);
