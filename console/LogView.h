@@ -1,12 +1,23 @@
-// The console's log: read-only, word-wrapped, vertical scroll bar only, never
+// The console's log: read-only, wrapped, vertical scroll bar only, never
 // cleared. Each entry starts on a new line; CR LF inside an entry starts a
 // further line, so an entry ending in CR LF is followed by one empty line.
+//
+// Scans log lines of over a million characters, so the view lays out nothing
+// but the rows on screen: characters sit on a fixed-pitch grid (the window
+// gives the log a typewriter face) and wrapping is arithmetic (LogLayout).
+// Text can be selected with the mouse and copied; Ctrl+A selects everything.
 #pragma once
 
-#include <QPlainTextEdit>
+#include "LogLayout.h"
+
+#include <QAbstractScrollArea>
 #include <QStringList>
 
-class LogView : public QPlainTextEdit {
+#include <memory>
+
+class QMenu;
+
+class LogView : public QAbstractScrollArea {
     Q_OBJECT
 
 public:
@@ -15,7 +26,45 @@ public:
     void appendEntry(const QString &entry);
     // The lines shown, in order.
     const QStringList &lines() const { return m_lines; }
+    bool isReadOnly() const { return true; }
+
+    bool hasSelection() const { return m_anchor != m_cursor; }
+    // The selected text, lines joined by "\n".
+    QString selectedText() const;
+    void selectAll();
+    void copy() const;
+    // Copy and Select All, as the log's context menu shows them.
+    std::unique_ptr<QMenu> createContextMenu();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void addLine(const QString &line);
+    void measureFont();
+    void relayout();
+    void updateScrollRange();
+    void scrollToEnd();
+    int visibleRows() const;
+    LogPosition positionAt(QPoint point) const;
+    void paintRow(QPainter &painter, const LogRow &row, int y) const;
+    void selectionToX11Clipboard() const;
+
     QStringList m_lines;
+    LogLayout m_layout;
+    qreal m_charWidth = 1;
+    int m_rowHeight = 1;
+    // The selection runs between anchor and cursor, in either order.
+    LogPosition m_anchor;
+    LogPosition m_cursor;
+    bool m_dragging = false;
 };

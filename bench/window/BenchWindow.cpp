@@ -1,0 +1,122 @@
+// The longest scans end to end: from the click to the log line laid out and
+// painted, and the cost of one more line in a long log. Runs on the offscreen
+// platform over the recording fake, so the library's own time is ~0.
+#include "FakeJtagLibrary.h"
+#include "LogView.h"
+#include "MainWindow.h"
+#include "MaskedNumericField.h"
+
+#include <QApplication>
+#include <QTest>
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <memory>
+#include <random>
+
+namespace {
+
+std::vector<std::uint8_t> RandomBytes(std::size_t size)
+{
+    std::mt19937 rng(static_cast<std::uint32_t>(size));
+    std::vector<std::uint8_t> bytes(size);
+    for (auto &b : bytes)
+        b = static_cast<std::uint8_t>(rng());
+    return bytes;
+}
+
+// A shown window with the device panels open on row 0.
+struct Console {
+    FakeJtagLibrary fake;
+    std::unique_ptr<TfrmJtagTest> window;
+
+    Console()
+    {
+        window = std::make_unique<TfrmJtagTest>();
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window.get()))
+            qFatal("window not exposed");
+        fake.deviceCount = 1;
+        QTest::mouseClick(window->btnJTAG_Open, Qt::LeftButton);
+        if (!window->pnlHandles->isVisible()) { // before the device handlers existed
+            window->AddDeviceItem(QStringLiteral("bench"), 0);
+            window->ShowDevicePanels();
+        }
+        QApplication::processEvents();
+    }
+
+    // Peak resident memory of the process so far, in MiB.
+    static double PeakMiB()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return static_cast<double>(usage.ru_maxrss) / 1024.0;
+    }
+
+    // What the user waits for: the new lines laid out and on screen.
+    void paint() { window->mmoInfo->viewport()->repaint(); }
+};
+
+void BM_ReadClick524280Bits(benchmark::State &state)
+{
+    Console console;
+    console.window->mskReadBits->setText(QStringLiteral("524280"));
+    const std::vector<std::uint8_t> bytes = RandomBytes(65535);
+    for (auto _ : state) {
+        console.fake.readAnswers.push_back({bytes, {}});
+        QTest::mouseClick(console.window->btnJTAG_Read, Qt::LeftButton);
+        console.paint();
+    }
+    state.counters["line_chars"] = static_cast<double>(console.window->mmoInfo->lines().back().size());
+    state.counters["peak_MiB"] = Console::PeakMiB();
+}
+
+void BM_ExecuteClick131072Bytes(benchmark::State &state)
+{
+    Console console;
+    const std::vector<std::uint8_t> bytes = RandomBytes(ZEQ_EXECUTE_BUFFER_SIZE);
+    for (auto _ : state) {
+        console.fake.readAnswers.push_back({bytes, {}});
+        QTest::mouseClick(console.window->btnJTAG_ExecuteCmdSequence, Qt::LeftButton);
+        console.paint();
+    }
+    state.counters["line_chars"] = static_cast<double>(console.window->mmoInfo->lines().back().size());
+    state.counters["peak_MiB"] = Console::PeakMiB();
+}
+
+// One ordinary line appended to a log already holding range(0) lines.
+void BM_AppendLine(benchmark::State &state)
+{
+    Console console;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        console.window->Log(QStringLiteral("JTAG_Read: JTAG data read (00000000 11111111 00000000 %1)").arg(i));
+    console.paint();
+    for (auto _ : state) {
+        console.window->Log(QStringLiteral("JTAG_Write: JTAG data written (00110)"));
+        console.paint();
+    }
+    state.counters["lines"] = static_cast<double>(console.window->mmoInfo->lines().size());
+    state.counters["peak_MiB"] = Console::PeakMiB();
+}
+
+} // namespace
+
+BENCHMARK(BM_ReadClick524280Bits)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ExecuteClick131072Bytes)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_AppendLine)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
