@@ -1,0 +1,148 @@
+// The device table, clock, pins and library information against the real
+// libzeqjtag with its own two adapters: "ZW4402D A" (one device) and
+// "ZW4402D B" (four devices, TRST on upper pin 1).
+#include "DeviceTable.h"
+#include "LogView.h"
+#include "MainWindow.h"
+#include "RadioGroup.h"
+#include "SelectorComboBox.h"
+#include "ZEQJTAGDllInterface.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+class AdaptersEndToEnd : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        unsetenv("ZEQJTAG_SIM_CONFIG"); // the library's own adapters
+        ASSERT_TRUE(LoadJtagLibrary());
+        JtagLibraryLoaded = true;
+        ClearDeviceTable();
+        window = std::make_unique<TfrmJtagTest>();
+        window->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    }
+
+    void TearDown() override
+    {
+        CloseAllDevices();
+        UnloadJtagLibrary();
+        JtagLibraryLoaded = false;
+        window.reset();
+        ClearDeviceTable();
+    }
+
+    Lines clicked(QAbstractButton *button)
+    {
+        const std::size_t from = window->mmoInfo->lines().size();
+        [&] { ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not visible"; }();
+        QTest::mouseClick(button, Qt::LeftButton);
+        Lines lines;
+        const QStringList &all = window->mmoInfo->lines();
+        for (qsizetype i = static_cast<qsizetype>(from); i < all.size(); ++i)
+            lines.push_back(all[i].toStdString());
+        return lines;
+    }
+
+    // A 32-bit data-register read through the scan panel, as the bit text it logs.
+    std::string readDataRegister32()
+    {
+        QTest::mouseClick(qobject_cast<QAbstractButton *>(window->rgWriteRegister->item(0)), Qt::LeftButton);
+        const Lines lines = clicked(window->btnJTAG_Read);
+        return lines.size() == 1 ? lines[0] : std::string("unexpected: ") + std::to_string(lines.size()) + " lines";
+    }
+
+    static std::string opened(const char *name, int location, int row)
+    {
+        return std::string("JTAG_OpenEx: Device ('") + name + "') with location " + std::to_string(location) +
+               " has open handle " + std::to_string(Devices[static_cast<std::size_t>(row)].Handle);
+    }
+
+    std::unique_ptr<TfrmJtagTest> window;
+};
+
+TEST_F(AdaptersEndToEnd, TwoAdaptersFromCountToClose)
+{
+    EXPECT_EQ(clicked(window->btnJTAG_GetNumDevices), Lines{"JTAG_GetNumDevices: 2 ZW4402D devices available"});
+    EXPECT_EQ(clicked(window->btnJTAG_GetDeviceNameLocID),
+              (Lines{"JTAG_GetDeviceNameLocID: Device number 0 ('ZW4402D A') has location identifier 273",
+                     "JTAG_GetDeviceNameLocID: Device number 1 ('ZW4402D B') has location identifier 274"}));
+    const Lines openLines = clicked(window->btnJTAG_OpenEx);
+    ASSERT_NE(Devices[0].Handle, 0);
+    ASSERT_NE(Devices[1].Handle, 0);
+    EXPECT_NE(Devices[0].Handle, Devices[1].Handle);
+    EXPECT_EQ(openLines, (Lines{opened("ZW4402D A", 273, 0), opened("ZW4402D B", 274, 1)}));
+    ASSERT_EQ(window->cmbDevices->count(), 2);
+    EXPECT_EQ(window->cmbDevices->itemText(1).toStdString(), "1: ZW4402D B");
+    ASSERT_EQ(window->cmbDevices->selectedIndex(), 0);
+
+    // Adapter A, with the window's start values.
+    EXPECT_EQ(clicked(window->btnJTAG_InitDevice), Lines{"JTAG_InitDevice: Initialized with clock divisor of 5"});
+    EXPECT_EQ(clicked(window->btnJTAG_GetClock), Lines{"JTAG_GetClock: Clock divisor 5 equals 1000000 Hz"});
+    EXPECT_EQ(clicked(window->btnJTAG_SetClock),
+              Lines{"JTAG_SetClock: Clock has been set to divisor 5 (== 1000000 Hz)"});
+    EXPECT_EQ(clicked(window->btnJTAG_SetGPIOs), Lines{"JTAG_SetGPIOs: Pins set"});
+    EXPECT_EQ(clicked(window->btnJTAG_GetGPIOs), (Lines{"JTAG_GetGPIOs:", "  Upper pins: 0001"}));
+    window->chkLowerGpios->setChecked(true);
+    EXPECT_EQ(clicked(window->btnJTAG_GetGPIOs), (Lines{"JTAG_GetGPIOs:", "  Upper pins: 0001", "  Lower pins: 0000"}));
+    EXPECT_EQ(clicked(window->btnJTAG_GenerateClockPulses),
+              Lines{"JTAG_GenerateClockPulses: 16 JTAG clock pulses generated"});
+    window->chkLoopback->setChecked(true);
+    EXPECT_EQ(clicked(window->btnJTAG_SetLoopback), Lines{"JTAG_SetLoopback: Loopback set on"});
+    window->chkLoopback->setChecked(false);
+    EXPECT_EQ(clicked(window->btnJTAG_SetLoopback), Lines{"JTAG_SetLoopback: Loopback set off"});
+
+    // Adapter B: TRST is held low by the initialisation until the OpenOCD
+    // initialisation drives upper pin 1 high; until then the data path reads
+    // idle ones, afterwards the IDCODE of the device nearest TDO.
+    window->cmbDevices->selectItem(1);
+    EXPECT_EQ(clicked(window->btnJTAG_InitDevice), Lines{"JTAG_InitDevice: Initialized with clock divisor of 5"});
+    EXPECT_EQ(readDataRegister32(), "JTAG_Read: JTAG data read (11111111 11111111 11111111 11111111)");
+    EXPECT_EQ(clicked(window->btnOpenOCD_JTAG_Initdevice),
+              (Lines{"JTAG_InitDevice: Initialized with clock divisor of 5",
+                     "JTAG_Read: OpenOCD TRST de-asserted (first high GPIO pin)"}));
+    EXPECT_EQ(readDataRegister32(), "JTAG_Read: JTAG data read (00000010 00001111 00110000 11011101)"); // 0x020F30DD
+
+    EXPECT_EQ(clicked(window->btnJTAG_Close),
+              (Lines{"JTAG_Close: Device ('ZW4402D A') with location 273 handle closed",
+                     "JTAG_Close: Device ('ZW4402D B') with location 274 handle closed"}));
+    EXPECT_FALSE(window->pnlHandles->isVisible());
+    EXPECT_EQ(Devices[0].Handle, 0);
+    EXPECT_EQ(Devices[1].Handle, 0);
+}
+
+TEST_F(AdaptersEndToEnd, LibraryDescribesItsOwnStatusCodes)
+{
+    const Lines listing = clicked(window->btnGetAllErrorCodes);
+    std::vector<int> codes;
+    const std::regex line("^Status code (\\d\\d): '[^']+.*'$");
+    for (const std::string &text : listing) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
+        codes.push_back(std::stoi(match[1].str()));
+    }
+    std::vector<int> expected;
+    for (int code = 0; code <= 47; ++code)
+        if (code <= 5 || code >= 20)
+            expected.push_back(code);
+    EXPECT_EQ(codes, expected);
+
+    const Lines version = clicked(window->btnJTAG_GetDllVersion);
+    ASSERT_EQ(version.size(), 1u);
+    EXPECT_TRUE(std::regex_match(version[0], std::regex("^JTAG_GetDllVersion: DLL Version '[^']+'$"))) << version[0];
+}
+
+} // namespace
