@@ -1,0 +1,125 @@
+// The library's configuration reader over any text. A text it refuses gives
+// an error and no adapters; a text it accepts gives adapters that the entry
+// points serve as the console uses them: each is named and located, opens by
+// that name and location, initialises, answers the blind interrogation's two
+// scans, and closes. Where the chain can be walked, the walk lists it.
+#include "ChainWalk.h"
+#include "FuzzCheck.h"
+#include "api/AdapterSetup.h"
+#include "sim/SimConfig.h"
+#include "zeqjtag.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// What the walk lists for a chain held in Test-Logic-Reset, last device
+// first, or nothing when the walk cannot see the whole chain.
+bool ExpectedListing(const zeqsim::AdapterSpec &adapter, std::vector<std::string> &lines)
+{
+    std::size_t words = 0, bits = 0;
+    for (const zeqsim::DeviceSpec &device : adapter.chain) {
+        // A device whose IDCODE is the end marker ends the walk early.
+        if (device.idcode && *device.idcode == 0x000000FF)
+            return false;
+        words += device.idcode ? 1 : 0;
+        bits += device.idcode ? 32 : 1;
+    }
+    // TRST is low after initialising, and an empty chain passes nothing on.
+    if (adapter.trst || adapter.chain.empty() || words > 16 || bits + 8 > ChainScanBits)
+        return false;
+    char line[96];
+    int number = 0;
+    for (auto it = adapter.chain.rbegin(); it != adapter.chain.rend(); ++it) {
+        ++number;
+        if (it->idcode) {
+            std::snprintf(line, sizeof line, "  Device %2.2d:", number);
+            lines.emplace_back(line);
+            std::snprintf(line, sizeof line, "    IDCODE returned: $%8.8X == %%", static_cast<unsigned>(*it->idcode));
+            lines.emplace_back(line);
+        } else {
+            std::snprintf(line, sizeof line, "  Device %2.2d has no identification (bypass detected)", number);
+            lines.emplace_back(line);
+        }
+    }
+    return true;
+}
+
+std::vector<std::string> FirstLines(const std::vector<std::string> &lines)
+{
+    std::vector<std::string> kept;
+    for (const std::string &line : lines) {
+        if (line.rfind("  Device ", 0) == 0)
+            kept.push_back(line);
+        else if (line.rfind("    IDCODE returned: $", 0) == 0)
+            kept.push_back(line.substr(0, line.find('%') + 1));
+    }
+    return kept;
+}
+
+void Serve(const zeqsim::AdapterSpec &adapter, std::uint32_t index)
+{
+    char name[ZEQ_DEVICE_NAME_BUFFER_SIZE];
+    std::memset(name, 0x7F, sizeof name);
+    std::int32_t location = 0;
+    FUZZ_CHECK(JTAG_GetDeviceNameLocID(index, name, sizeof name, &location) == ZEQ_SUCCESS);
+    FUZZ_CHECK(std::memchr(name, 0, sizeof name) != nullptr);
+    FUZZ_CHECK(name == adapter.name && !adapter.name.empty());
+    FUZZ_CHECK(location == adapter.location && location != 0);
+
+    ZEQ_HANDLE handle = 0;
+    FUZZ_CHECK(JTAG_OpenEx(name, location, &handle) == ZEQ_SUCCESS && handle != 0);
+    FUZZ_CHECK(JTAG_InitDevice(handle, 0) == ZEQ_SUCCESS);
+
+    std::uint8_t reset[ChainScanBytes];
+    std::uint32_t received = 0;
+    FUZZ_CHECK(JTAG_Read(handle, ZEQ_FALSE, 2, reset, &received, ZEQ_TAP_TEST_LOGIC_RESET) == ZEQ_SUCCESS);
+    FUZZ_CHECK(received == 1);
+    const TByteArray pattern = ChainScanPattern();
+    TByteArray scan(ChainScanBytes + 1, 0xA5);
+    FUZZ_CHECK(JTAG_WriteRead(handle, ZEQ_FALSE, ChainScanBits, pattern.data(), ChainScanBytes, scan.data(), &received,
+                              ZEQ_TAP_RUN_TEST_IDLE) == ZEQ_SUCCESS);
+    FUZZ_CHECK(received == ChainScanBytes && scan.back() == 0xA5);
+    scan.pop_back();
+
+    std::vector<std::string> expected;
+    if (ExpectedListing(adapter, expected)) {
+        const ChainWalkResult walk = WalkChain(scan, received);
+        FUZZ_CHECK(walk.endOfChainFound);
+        FUZZ_CHECK(FirstLines(walk.lines) == expected);
+    }
+
+    FUZZ_CHECK(JTAG_Close(handle) == ZEQ_SUCCESS);
+    FUZZ_CHECK(JTAG_Close(handle) == ZEQ_INVALID_HANDLE);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const zeqsim::SimConfig config = zeqsim::ParseSimConfig(std::string_view(reinterpret_cast<const char *>(data), size));
+    if (!config.ok()) {
+        FUZZ_CHECK(config.adapters.empty());
+        return 0;
+    }
+    FUZZ_CHECK(config.adapters.size() <= zeqsim::MaxAdapters);
+    zeqlib::ServeAdapters(config.adapters);
+
+    std::int32_t count = -1;
+    FUZZ_CHECK(JTAG_GetNumDevices(&count) == ZEQ_SUCCESS);
+    FUZZ_CHECK(count == static_cast<std::int32_t>(config.adapters.size()));
+    for (std::uint32_t i = 0; i < config.adapters.size(); ++i)
+        Serve(config.adapters[i], i);
+    char name[ZEQ_DEVICE_NAME_BUFFER_SIZE];
+    std::int32_t location = 0;
+    FUZZ_CHECK(JTAG_GetDeviceNameLocID(static_cast<std::uint32_t>(count), name, sizeof name, &location) ==
+               ZEQ_INVALID_DEVICE_NAME_INDEX);
+    return 0;
+}
