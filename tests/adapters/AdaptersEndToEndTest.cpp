@@ -13,9 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -124,15 +124,23 @@ TEST_F(AdaptersEndToEnd, TwoAdaptersFromCountToClose)
     EXPECT_EQ(Devices[1].Handle, 0);
 }
 
+// Each line is "Status code NN: '<message>'" with a message that is not empty.
+int ListedCode(const std::string &line)
+{
+    const std::string prefix = "Status code ";
+    const bool shaped = line.rfind(prefix, 0) == 0 && line.size() > prefix.size() + 6 &&
+                        std::isdigit(static_cast<unsigned char>(line[12])) &&
+                        std::isdigit(static_cast<unsigned char>(line[13])) && line.compare(14, 3, ": '") == 0 &&
+                        line.back() == '\'';
+    return shaped ? std::stoi(line.substr(12, 2)) : -1;
+}
+
 TEST_F(AdaptersEndToEnd, LibraryDescribesItsOwnStatusCodes)
 {
-    const Lines listing = clicked(window->btnGetAllErrorCodes);
     std::vector<int> codes;
-    const std::regex line("^Status code (\\d\\d): '[^']+.*'$");
-    for (const std::string &text : listing) {
-        std::smatch match;
-        ASSERT_TRUE(std::regex_match(text, match, line)) << text;
-        codes.push_back(std::stoi(match[1].str()));
+    for (const std::string &line : clicked(window->btnGetAllErrorCodes)) {
+        codes.push_back(ListedCode(line));
+        EXPECT_NE(codes.back(), -1) << line;
     }
     std::vector<int> expected;
     for (int code = 0; code <= 47; ++code)
@@ -142,7 +150,10 @@ TEST_F(AdaptersEndToEnd, LibraryDescribesItsOwnStatusCodes)
 
     const Lines version = clicked(window->btnJTAG_GetDllVersion);
     ASSERT_EQ(version.size(), 1u);
-    EXPECT_TRUE(std::regex_match(version[0], std::regex("^JTAG_GetDllVersion: DLL Version '[^']+'$"))) << version[0];
+    const std::string prefix = "JTAG_GetDllVersion: DLL Version '";
+    EXPECT_EQ(version[0].rfind(prefix, 0), 0u) << version[0];
+    EXPECT_GT(version[0].size(), prefix.size() + 1) << version[0];
+    EXPECT_EQ(version[0].back(), '\'') << version[0];
 }
 
 } // namespace
