@@ -2,7 +2,7 @@
 # when missing, and the configure-and-build step.
 
 ZEQ_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libgtest-dev
-              libbenchmark-dev fonts-liberation2 fonts-wine)
+              libbenchmark-dev fonts-liberation2 fonts-wine openocd)
 
 zeq_missing_packages() {
     local missing=() package

@@ -1,5 +1,8 @@
 #include "adapter/Adapter.h"
 
+#include "adapter/ChainLink.h"
+#include "adapter/RemoteBitbangLink.h"
+
 #include <utility>
 
 namespace zeqlib {
@@ -8,9 +11,19 @@ using zeqsim::BitVector;
 using zeqsim::PinBank;
 using zeqsim::TapState;
 
+namespace {
+
+std::unique_ptr<JtagLink> makeLink(zeqsim::AdapterSpec &spec)
+{
+    if (spec.remote)
+        return std::make_unique<RemoteBitbangLink>(spec.name, std::move(*spec.remote));
+    return std::make_unique<ChainLink>(zeqsim::Chain(std::move(spec.chain), spec.tdoIdle));
+}
+
+} // namespace
+
 Adapter::Adapter(zeqsim::AdapterSpec spec)
-    : name_(std::move(spec.name)), location_(spec.location), trst_(spec.trst),
-      chain_(std::move(spec.chain), spec.tdoIdle)
+    : name_(spec.name), location_(spec.location), trst_(spec.trst), link_(makeLink(spec))
 {
     applyTrst();
 }
@@ -20,14 +33,18 @@ std::int32_t Adapter::frequency(std::uint32_t divisor)
     return static_cast<std::int32_t>(BaseClockHz / (std::int64_t{divisor} + 1));
 }
 
-void Adapter::open(std::int32_t handle)
+bool Adapter::open(std::int32_t handle, std::string &error)
 {
+    if (!link_->connect(error))
+        return false;
     handle_ = handle;
     initialised_ = false;
+    return true;
 }
 
 void Adapter::close()
 {
+    link_->disconnect();
     handle_ = 0;
     initialised_ = false;
     sequence_.clear();
@@ -35,12 +52,14 @@ void Adapter::close()
 
 void Adapter::initialise(std::uint32_t divisor)
 {
+    initialised_ = false;
     divisor_ = divisor;
     lowerPins_ = 0;
     upperPins_ = 0;
     applyTrst();
     loopback_ = false;
-    chain_.resetByTms();
+    link_->resetByTms();
+    link_->flush();
     initialised_ = true;
 }
 
@@ -53,36 +72,58 @@ void Adapter::setPins(PinBank bank, std::uint8_t levels)
 {
     (bank == PinBank::Lower ? lowerPins_ : upperPins_) = levels & 0x0F;
     applyTrst();
+    link_->flush();
 }
 
 void Adapter::applyTrst()
 {
     if (trst_) {
         const bool high = (pins(trst_->bank) >> (trst_->pin - 1)) & 1;
-        chain_.setResetHeld(!high);
+        link_->setTrst(!high);
     }
 }
 
-BitVector Adapter::scan(bool instructionRegister, const BitVector &tdi, TapState exitState)
+void Adapter::queueScan(bool instructionRegister, const BitVector &tdi, TapState exitState, BitVector *tdo)
 {
-    chain_.moveTo(instructionRegister ? TapState::ShiftIr : TapState::ShiftDr);
-    BitVector tdo = chain_.shift(tdi, true);
-    chain_.moveTo(exitState);
+    // A remote target sees nothing of a loop-back scan.
+    if (loopback_ && link_->remote())
+        return;
+    link_->moveTo(instructionRegister ? TapState::ShiftIr : TapState::ShiftDr);
+    link_->shift(tdi, true, loopback_ ? nullptr : tdo);
+    link_->moveTo(exitState);
+}
+
+BitVector Adapter::scan(bool instructionRegister, const BitVector &tdi, TapState exitState, bool readTdo)
+{
+    BitVector tdo;
+    queueScan(instructionRegister, tdi, exitState, readTdo ? &tdo : nullptr);
+    link_->flush();
     return loopback_ ? tdi : tdo;
 }
 
 void Adapter::clockPulses(std::uint64_t count)
 {
-    chain_.idleClocks(count, true);
+    link_->idleClocks(count, true);
+    link_->flush();
 }
 
 void Adapter::execute(std::uint8_t *readData)
 {
+    // Queued together, so a remote target gets the whole sequence in as few
+    // round trips as its length allows.
+    const std::vector<ScanCommand> &commands = sequence_.commands();
+    std::vector<BitVector> tdo(commands.size());
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ScanCommand &command = commands[i];
+        queueScan(command.instructionRegister, command.tdi, command.exitState,
+                  command.returnsData() ? &tdo[i] : nullptr);
+    }
+    link_->flush();
     std::size_t offset = 0;
-    for (const ScanCommand &command : sequence_.commands()) {
-        const BitVector tdo = scan(command.instructionRegister, command.tdi, command.exitState);
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        const ScanCommand &command = commands[i];
         if (command.returnsData()) {
-            tdo.toBytes(readData + offset);
+            (loopback_ ? command.tdi : tdo[i]).toBytes(readData + offset);
             offset += command.readBytes();
         }
     }

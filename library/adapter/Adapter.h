@@ -1,16 +1,20 @@
 #pragma once
 
 #include "adapter/CommandSequence.h"
-#include "sim/Chain.h"
+#include "adapter/JtagLink.h"
 #include "sim/SimConfig.h"
 
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace zeqlib {
 
-// One simulated ZW4402D adapter: identity, clock, pins, loop-back and the
-// scan chain behind it. Arguments are checked by the caller.
+// One ZW4402D adapter: identity, clock, pins, loop-back and the JTAG link
+// to its target, a simulated chain or a remote_bitbang target. Arguments
+// are checked by the caller. Calls that use the link throw LinkError when a
+// remote target is lost; linkFailed() then stays true until the next open.
 class Adapter {
 public:
     static constexpr std::int32_t BaseClockHz = 6000000;
@@ -23,10 +27,12 @@ public:
 
     bool isOpen() const { return handle_ != 0; }
     std::int32_t handle() const { return handle_; }
-    // A new session: not initialised until initialise().
-    void open(std::int32_t handle);
+    // A new session: not initialised until initialise(). Connects a remote
+    // target; false, with error set, when it cannot.
+    bool open(std::int32_t handle, std::string &error);
     // Ends the session and drops its command sequence.
     void close();
+    bool linkFailed() const { return link_->failed(); }
 
     bool initialised() const { return initialised_; }
     // Divisor, every pin low, loop-back off, every TAP to Test-Logic-Reset.
@@ -40,8 +46,10 @@ public:
     std::uint8_t pins(zeqsim::PinBank bank) const;
     void setPins(zeqsim::PinBank bank, std::uint8_t levels);
 
-    // One scan as ScanCommand describes it; returns TDO, one bit per TDI bit.
-    zeqsim::BitVector scan(bool instructionRegister, const zeqsim::BitVector &tdi, zeqsim::TapState exitState);
+    // One scan as ScanCommand describes it; returns TDO, one bit per TDI bit
+    // (nothing when readTdo is false and the target is remote).
+    zeqsim::BitVector scan(bool instructionRegister, const zeqsim::BitVector &tdi, zeqsim::TapState exitState,
+                           bool readTdo = true);
     // TCK pulses with TMS low and TDI high.
     void clockPulses(std::uint64_t count);
 
@@ -50,15 +58,18 @@ public:
     // at a fresh byte. Writes sequence().readBytes() bytes.
     void execute(std::uint8_t *readData);
 
-    const zeqsim::Chain &chain() const { return chain_; }
+    JtagLink &link() { return *link_; }
 
 private:
     void applyTrst();
+    // Queues one scan on the link; TDO goes to *tdo when given.
+    void queueScan(bool instructionRegister, const zeqsim::BitVector &tdi, zeqsim::TapState exitState,
+                   zeqsim::BitVector *tdo);
 
     std::string name_;
     std::int32_t location_;
     std::optional<zeqsim::PinRef> trst_;
-    zeqsim::Chain chain_;
+    std::unique_ptr<JtagLink> link_;
 
     std::int32_t handle_ = 0;
     bool initialised_ = false;

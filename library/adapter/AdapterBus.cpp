@@ -1,6 +1,7 @@
 #include "adapter/AdapterBus.h"
 
 #include <limits>
+#include <utility>
 
 namespace zeqlib {
 
@@ -39,8 +40,10 @@ AdapterBus::OpenResult AdapterBus::openAdapter(Adapter &adapter)
 {
     if (lastHandle_ == std::numeric_limits<std::int32_t>::max())
         return {OpenOutcome::OutOfHandles};
-    adapter.open(++lastHandle_);
-    return {OpenOutcome::Opened, lastHandle_};
+    std::string error;
+    if (!adapter.open(lastHandle_ + 1, error))
+        return {OpenOutcome::Unreachable, 0, std::move(error)};
+    return {OpenOutcome::Opened, ++lastHandle_};
 }
 
 Adapter *AdapterBus::find(std::int32_t handle)

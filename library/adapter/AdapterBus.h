@@ -3,6 +3,7 @@
 #include "adapter/Adapter.h"
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -12,10 +13,11 @@ namespace zeqlib {
 // non-zero and never given out twice.
 class AdapterBus {
 public:
-    enum class OpenOutcome { Opened, NoAdapters, InUse, UnknownName, WrongLocation, OutOfHandles };
+    enum class OpenOutcome { Opened, NoAdapters, InUse, UnknownName, WrongLocation, OutOfHandles, Unreachable };
     struct OpenResult {
         OpenOutcome outcome;
         std::int32_t handle = 0;
+        std::string error = {}; // why a remote target is unreachable
     };
 
     explicit AdapterBus(std::vector<zeqsim::AdapterSpec> specs = {});

@@ -64,12 +64,16 @@ Library &library()
     return instance;
 }
 
-// Nothing may escape to a C caller; memory exhaustion becomes a status.
+// Nothing may escape to a C caller: a lost remote target and memory
+// exhaustion become statuses.
 template <typename Body>
 ZEQ_STATUS guarded(Body &&body) noexcept
 {
     try {
         return body();
+    } catch (const zeqlib::LinkError &e) {
+        std::fprintf(stderr, "libzeqjtag: %s\n", e.what());
+        return ZEQ_IO_ERROR;
     } catch (...) {
         return ZEQ_INSUFFICIENT_RESOURCES;
     }
@@ -86,6 +90,8 @@ ZEQ_STATUS locked(Body &&body) noexcept
     });
 }
 
+// An adapter whose remote target was lost answers every call but
+// JTAG_Close with ZEQ_IO_ERROR until it is opened again.
 template <typename Body>
 ZEQ_STATUS withAdapter(ZEQ_HANDLE handle, Body &&body) noexcept
 {
@@ -93,6 +99,8 @@ ZEQ_STATUS withAdapter(ZEQ_HANDLE handle, Body &&body) noexcept
         Adapter *adapter = lib.bus.find(handle);
         if (!adapter)
             return ZEQ_INVALID_HANDLE;
+        if (adapter->linkFailed())
+            return ZEQ_IO_ERROR;
         return body(*adapter);
     });
 }
@@ -178,7 +186,12 @@ ZEQ_STATUS addCommand(Adapter *adapter, ScanKind kind, ZEQ_BOOL instructionRegis
 template <typename Body>
 ZEQ_STATUS onFirstOpened(Body &&body) noexcept
 {
-    return locked([&](Library &lib) { return body(lib.bus.firstOpened()); });
+    return locked([&](Library &lib) -> ZEQ_STATUS {
+        Adapter *first = lib.bus.firstOpened();
+        if (first && first->linkFailed())
+            return ZEQ_IO_ERROR;
+        return body(first);
+    });
 }
 
 ZEQ_STATUS addToDevice(ZEQ_HANDLE handle, ScanKind kind, ZEQ_BOOL instructionRegister, std::uint32_t bitCount,
@@ -233,9 +246,12 @@ ZEQ_STATUS JTAG_GetDeviceNameLocID(uint32_t deviceIndex, char *name, uint32_t na
 
 namespace {
 
-ZEQ_STATUS openStatus(AdapterBus::OpenResult result, ZEQ_HANDLE *handle)
+ZEQ_STATUS openStatus(const AdapterBus::OpenResult &result, ZEQ_HANDLE *handle)
 {
     switch (result.outcome) {
+    case AdapterBus::OpenOutcome::Unreachable:
+        std::fprintf(stderr, "libzeqjtag: %s\n", result.error.c_str());
+        return ZEQ_DEVICE_NOT_FOUND;
     case AdapterBus::OpenOutcome::Opened: *handle = result.handle; return ZEQ_SUCCESS;
     case AdapterBus::OpenOutcome::NoAdapters: return ZEQ_DEVICE_NOT_FOUND;
     case AdapterBus::OpenOutcome::InUse: return ZEQ_DEVICE_IN_USE;
@@ -276,8 +292,12 @@ ZEQ_STATUS JTAG_OpenEx(const char *name, int32_t locationId, ZEQ_HANDLE *handle)
 
 ZEQ_STATUS JTAG_Close(ZEQ_HANDLE handle)
 {
-    return withAdapter(handle, [](Adapter &a) {
-        a.close();
+    // Also what makes a lost remote target usable again.
+    return locked([&](Library &lib) -> ZEQ_STATUS {
+        Adapter *adapter = lib.bus.find(handle);
+        if (!adapter)
+            return ZEQ_INVALID_HANDLE;
+        adapter->close();
         return ZEQ_SUCCESS;
     });
 }
@@ -370,7 +390,7 @@ ZEQ_STATUS JTAG_Write(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t 
             return ZEQ_INVALID_TAP_CONTROLLER_STATE;
         if (!a.initialised())
             return ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
-        a.scan(instructionRegister != 0, BitVector::fromBytes(writeData, bitCount), *exit);
+        a.scan(instructionRegister != 0, BitVector::fromBytes(writeData, bitCount), *exit, false);
         return ZEQ_SUCCESS;
     });
 }

@@ -24,6 +24,13 @@ void Chain::setResetHeld(bool held)
             device.reset();
 }
 
+bool Chain::tdo() const
+{
+    if (held_ || devices_.empty() || !devices_.back().drivesTdo())
+        return tdoIdle_;
+    return devices_.back().tdo();
+}
+
 bool Chain::step(bool tms, bool tdi)
 {
     if (held_ || devices_.empty())

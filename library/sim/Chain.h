@@ -30,6 +30,9 @@ public:
     void setResetHeld(bool held);
     bool resetHeld() const { return held_; }
 
+    // What TDO shows now, and what the next rising edge samples.
+    bool tdo() const;
+
     // One TCK cycle: TDO as sampled at the rising edge, then the edge with
     // these TMS and TDI levels and the falling edge.
     bool step(bool tms, bool tdi);

@@ -213,11 +213,37 @@ DeviceSpec readDevice(const json &entry, const std::string &where)
     return device;
 }
 
+// "remote_bitbang" and its time-out; a remote target has no chain here.
+void readRemote(const json &entry, const std::string &where, AdapterSpec &adapter)
+{
+    const auto remote = entry.find("remote_bitbang");
+    const auto timeout = entry.find("timeout_ms");
+    if (remote == entry.end()) {
+        if (timeout != entry.end())
+            fail(where, "\"timeout_ms\" needs \"remote_bitbang\"");
+        return;
+    }
+    if (entry.contains("chain"))
+        fail(where, "\"chain\" and \"remote_bitbang\" exclude each other: the chain of a remote_bitbang "
+                    "target is wherever that target runs");
+    if (entry.contains("tdo_idle"))
+        fail(where, "\"tdo_idle\" describes a simulated chain, not a remote_bitbang target");
+    const std::string at = member(where, "remote_bitbang");
+    if (!remote->is_string())
+        fail(at, "must be a string \"HOST:PORT\"");
+    adapter.remote = ParseRemoteTarget(remote->get_ref<const std::string &>());
+    if (!adapter.remote)
+        fail(at, "\"" + remote->get<std::string>() + "\" is not HOST:PORT with a port from 1 to 65535");
+    if (timeout != entry.end())
+        adapter.remote->timeoutMs =
+            static_cast<std::uint32_t>(readUint(*timeout, member(where, "timeout_ms"), 1, MaxRemoteTimeoutMs));
+}
+
 // The one place that reads an adapter entry.
 AdapterSpec readAdapter(const json &entry, const std::string &where)
 {
     requireObject(entry, where);
-    checkKeys(entry, where, {"name", "location", "trst", "tdo_idle", "chain"});
+    checkKeys(entry, where, {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms"});
     AdapterSpec adapter;
     adapter.name = readName(required(entry, where, "name"), member(where, "name"));
     const std::string locationWhere = member(where, "location");
@@ -233,6 +259,7 @@ AdapterSpec readAdapter(const json &entry, const std::string &where)
             fail(member(where, "tdo_idle"), "must be 0 or 1");
         adapter.tdoIdle = level.get(0);
     }
+    readRemote(entry, where, adapter);
     if (const auto it = entry.find("chain"); it != entry.end()) {
         const std::string at = member(where, "chain");
         if (!it->is_array())
@@ -285,6 +312,38 @@ std::string parseErrorText(const char *what)
 }
 
 } // namespace
+
+std::optional<RemoteTarget> ParseRemoteTarget(std::string_view text)
+{
+    const std::size_t colon = text.rfind(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    std::string_view host = text.substr(0, colon);
+    const std::string_view port = text.substr(colon + 1);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']')
+        host = host.substr(1, host.size() - 2);
+    else if (host.find_first_of("[]:") != std::string_view::npos)
+        return std::nullopt; // an IPv6 address needs its brackets
+    if (host.empty() || host.find_first_of(std::string_view(" \t\r\n\0", 5)) != std::string_view::npos)
+        return std::nullopt;
+    if (port.empty() || port.size() > 5)
+        return std::nullopt;
+    unsigned value = 0;
+    for (char c : port) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + static_cast<unsigned>(c - '0');
+    }
+    if (value < 1 || value > 65535)
+        return std::nullopt;
+    return RemoteTarget{std::string(host), static_cast<std::uint16_t>(value)};
+}
+
+std::string RemoteTargetText(const RemoteTarget &target)
+{
+    const bool v6 = target.host.find(':') != std::string::npos;
+    return (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
+}
 
 SimConfig ParseSimConfig(std::string_view text)
 {

@@ -17,6 +17,8 @@ inline constexpr std::size_t MaxIrLength = 64;
 inline constexpr std::size_t MaxRegisterLength = 1u << 20;
 inline constexpr std::size_t MaxChainRegisterBits = 1u << 24;
 inline constexpr std::size_t MaxConfigFileBytes = 16u << 20;
+inline constexpr std::uint32_t DefaultRemoteTimeoutMs = 5000;
+inline constexpr std::uint32_t MaxRemoteTimeoutMs = 600000;
 
 enum class PinBank { Lower, Upper };
 
@@ -25,13 +27,28 @@ struct PinRef {
     int pin = 1; // 1..4
 };
 
-// One simulated adapter as the configuration describes it.
+// A JTAG target served elsewhere over the remote_bitbang protocol.
+struct RemoteTarget {
+    std::string host; // a name or an address, without brackets
+    std::uint16_t port = 0;
+    // How long the target may take to answer or to take more bytes.
+    std::uint32_t timeoutMs = DefaultRemoteTimeoutMs;
+};
+
+// "HOST:PORT", with an IPv6 address in brackets ("[::1]:4444"); port 1..65535.
+std::optional<RemoteTarget> ParseRemoteTarget(std::string_view text);
+// The same form back, for messages.
+std::string RemoteTargetText(const RemoteTarget &target);
+
+// One adapter as the configuration describes it: a simulated chain, or a
+// connection to a remote_bitbang target.
 struct AdapterSpec {
     std::string name;
     std::int32_t location = 0;
     std::optional<PinRef> trst;
     bool tdoIdle = true;
     std::vector<DeviceSpec> chain; // TDI end first
+    std::optional<RemoteTarget> remote;
 };
 
 struct SimConfig {

@@ -1,0 +1,93 @@
+#pragma once
+
+#include "adapter/JtagLink.h"
+#include "sim/SimConfig.h"
+
+#include "Socket.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zeqlib {
+
+// A target elsewhere, reached over TCP with the remote_bitbang protocol.
+//
+// Bytes are queued and go out in writes of up to ChunkBytes; after each
+// write the link reads the answers to its 'R's before writing more, so the
+// target never holds more than one chunk's answers and neither end can block
+// the other. flush() ends with an 'R' of its own when nothing else waits
+// for an answer, so every call that sent something learns whether the target
+// took it. The TAP state is followed here from the TMS levels sent: the
+// target cannot be asked.
+class RemoteBitbangLink final : public JtagLink {
+public:
+    static constexpr std::size_t ChunkBytes = 64 * 1024;
+
+    // label names the adapter in messages.
+    RemoteBitbangLink(std::string label, zeqsim::RemoteTarget target);
+    ~RemoteBitbangLink() override;
+    RemoteBitbangLink(const RemoteBitbangLink &) = delete;
+    RemoteBitbangLink &operator=(const RemoteBitbangLink &) = delete;
+
+    bool connect(std::string &error) override;
+    // Sends 'Q' unless the link has failed, and closes.
+    void disconnect() override;
+    bool failed() const override { return failed_; }
+    bool remote() const override { return true; }
+
+    zeqsim::TapState state() const override { return state_; }
+    void setTrst(bool asserted) override;
+    void clockTms(const std::vector<bool> &tms) override;
+    void shift(const zeqsim::BitVector &tdi, bool lastTms, zeqsim::BitVector *tdo) override;
+    void idleClocks(std::uint64_t count, bool tdi) override;
+    void flush() override;
+
+    // Since connect(): writes that waited for answers, and bytes sent.
+    std::uint64_t roundTrips() const { return roundTrips_; }
+    std::uint64_t bytesSent() const { return bytesSent_; }
+    // Where it connects, "HOST:PORT".
+    std::string where() const;
+
+private:
+    // Where the answers to the queued 'R's go, in order; null discards.
+    struct Sink {
+        zeqsim::BitVector *bits;
+        std::size_t count;
+    };
+
+    void clock(bool tms, bool tdi, zeqsim::BitVector *tdo);
+    void queue(char byte) { out_.push_back(byte); }
+    void sendWhenFull()
+    {
+        if (out_.size() >= ChunkBytes)
+            exchange();
+    }
+    // Writes the queue, then reads every answer it asked for.
+    void exchange();
+    void deliver(const char *answers, std::size_t count);
+    [[noreturn]] void fail(const std::string &why);
+    void requireConnection();
+
+    std::string label_;
+    zeqsim::RemoteTarget target_;
+    zeqrbb::Socket socket_;
+    bool failed_ = false;
+
+    zeqsim::TapState state_ = zeqsim::TapState::TestLogicReset;
+    bool trstAsserted_ = false;
+    std::optional<bool> trstOnWire_; // what the target was last told
+
+    std::vector<char> out_;
+    std::vector<Sink> sinks_;
+    std::size_t sinkIndex_ = 0; // the sink the next answer goes to
+    std::size_t sinkFilled_ = 0;
+    std::size_t answersDue_ = 0;
+    std::vector<char> in_;
+    std::uint64_t roundTrips_ = 0;
+    std::uint64_t bytesSent_ = 0;
+};
+
+} // namespace zeqlib

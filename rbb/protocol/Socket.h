@@ -1,0 +1,61 @@
+// TCP for both ends of a remote_bitbang link: an owned descriptor, and
+// connect, accept, send and receive that give up after a time-out.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zeqrbb {
+
+using Millis = std::chrono::milliseconds;
+// Waits as long as it takes.
+inline constexpr Millis NoTimeout{-1};
+
+// Owns one descriptor; closes it when destroyed.
+class Socket {
+public:
+    Socket() = default;
+    explicit Socket(int fd) : fd_(fd) {}
+    Socket(Socket &&other) noexcept : fd_(other.release()) {}
+    Socket &operator=(Socket &&other) noexcept;
+    Socket(const Socket &) = delete;
+    Socket &operator=(const Socket &) = delete;
+    ~Socket() { close(); }
+
+    int fd() const { return fd_; }
+    bool valid() const { return fd_ >= 0; }
+    void close();
+    int release();
+
+private:
+    int fd_ = -1;
+};
+
+enum class IoResult {
+    Done,
+    Closed,   // the peer ended the connection
+    TimedOut, // no progress within the time-out
+    Failed,   // see errno
+};
+
+// A non-blocking stream socket to host:port (a name or an address) with
+// TCP_NODELAY, trying each address the name gives; on failure an invalid
+// socket and, in error, why the last address failed.
+Socket ConnectTcp(const std::string &host, std::uint16_t port, Millis timeout, std::string &error);
+
+// A listening socket on address:port (port 0 picks a free one).
+Socket ListenTcp(const std::string &address, std::uint16_t port, std::string &error);
+// The port a socket is bound to, 0 if unknown.
+std::uint16_t LocalPort(const Socket &socket);
+
+// The next connection, non-blocking with TCP_NODELAY; peer is "address:port".
+Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error);
+
+// Sends every byte, waiting at most timeout each time the peer takes none.
+IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout);
+// Receives 1 to capacity bytes into got, waiting at most timeout for the first.
+IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout);
+
+} // namespace zeqrbb

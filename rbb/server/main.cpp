@@ -1,0 +1,45 @@
+// zeqjtag-rbb-server: serves a simulated scan chain over remote_bitbang, so
+// that any remote_bitbang host (OpenOCD, the console through libzeqjtag) can
+// drive it.
+
+#include "RbbServer.h"
+
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+int main(int argc, char **argv)
+{
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    bool help = false;
+    const auto options = zeqrbb::ParseServerArguments(args, error, help);
+    if (!options) {
+        if (help) {
+            std::fputs(zeqrbb::ServerUsage, stdout);
+            return 0;
+        }
+        std::fprintf(stderr, "zeqjtag-rbb-server: %s\n%s", error.c_str(), zeqrbb::ServerUsage);
+        return 2;
+    }
+    auto chain = zeqrbb::LoadServedChain(*options, error);
+    if (!chain) {
+        std::fprintf(stderr, "zeqjtag-rbb-server: %s\n", error.c_str());
+        return 1;
+    }
+    zeqrbb::RbbServer server(std::move(*chain));
+    if (!server.listen(options->listenAddress, options->port, error)) {
+        std::fprintf(stderr, "zeqjtag-rbb-server: cannot listen on %s port %u: %s\n",
+                     options->listenAddress.c_str(), options->port, error.c_str());
+        return 1;
+    }
+    const bool v6 = options->listenAddress.find(':') != std::string::npos;
+    std::printf(v6 ? "listening on [%s]:%u\n" : "listening on %s:%u\n", options->listenAddress.c_str(),
+                server.port());
+    std::fflush(stdout);
+    while (server.serveOne(stdout)) {
+    }
+    return 1;
+}

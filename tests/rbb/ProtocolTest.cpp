@@ -1,0 +1,292 @@
+// The pieces of remote_bitbang without a connection: the byte codes, the
+// target end applied to a chain, "HOST:PORT" in the configuration, and the
+// server's command line.
+
+#include "Protocol.h"
+#include "RbbServer.h"
+#include "TargetSession.h"
+#include "sim/SimConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+using zeqsim::Chain;
+using zeqsim::DeviceSpec;
+using zeqsim::TapState;
+
+namespace {
+
+std::vector<DeviceSpec> MixedChain()
+{
+    DeviceSpec dp;
+    dp.irLength = 4;
+    dp.idcode = 0x4BA00477;
+    dp.idcodeOpcode = 0b1110;
+    DeviceSpec buffer;
+    buffer.irLength = 8;
+    buffer.irCapture = 0b10000001;
+    DeviceSpec fpga;
+    fpga.irLength = 6;
+    fpga.idcode = 0x0362D093;
+    fpga.idcodeOpcode = 0b001001;
+    zeqsim::DataRegisterSpec user;
+    user.opcode = 0b000010;
+    user.length = 300;
+    user.captureLast = true;
+    fpga.registers.push_back(user);
+    return {dp, buffer, fpga};
+}
+
+TEST(RbbProtocol, ByteCodes)
+{
+    EXPECT_EQ(zeqrbb::PinsByte(false, false, false), '0');
+    EXPECT_EQ(zeqrbb::PinsByte(false, false, true), '1');
+    EXPECT_EQ(zeqrbb::PinsByte(false, true, false), '2');
+    EXPECT_EQ(zeqrbb::PinsByte(true, false, false), '4');
+    EXPECT_EQ(zeqrbb::PinsByte(true, true, true), '7');
+    EXPECT_EQ(zeqrbb::ResetByte(false, false), 'r');
+    EXPECT_EQ(zeqrbb::ResetByte(false, true), 's');
+    EXPECT_EQ(zeqrbb::ResetByte(true, false), 't');
+    EXPECT_EQ(zeqrbb::ResetByte(true, true), 'u');
+
+    char bytes[3];
+    ASSERT_EQ(zeqrbb::EncodeClock(bytes, true, false, true), 3u);
+    EXPECT_EQ(std::string(bytes, 3), "2R6");
+    ASSERT_EQ(zeqrbb::EncodeClock(bytes, false, true, false), 2u);
+    EXPECT_EQ(std::string(bytes, 2), "15");
+}
+
+// The byte stream of random clocks, each sampled or not, with bytes a
+// target must ignore in between, answers exactly what stepping the same
+// chain directly gives; and leaves it in the same state.
+TEST(RbbTargetSession, AnswersAsTheChainSteps)
+{
+    Chain served(MixedChain());
+    Chain reference(MixedChain());
+    zeqrbb::TargetSession session(served);
+    std::mt19937 random(7);
+    std::string stream;
+    std::string expected;
+    for (int i = 0; i < 20000; ++i) {
+        // Mostly TMS low, so that scans get long enough to pass data through.
+        const bool tms = random() % 8 == 0;
+        const bool tdi = random() % 2;
+        const bool sample = random() % 3 != 0;
+        char bytes[3];
+        stream.append(bytes, zeqrbb::EncodeClock(bytes, tms, tdi, sample));
+        const bool tdo = reference.step(tms, tdi);
+        if (sample)
+            expected.push_back(tdo ? '1' : '0');
+        if (random() % 50 == 0)
+            stream += "Bb\n xZ"; // blink, and bytes no target knows
+    }
+    std::string answers;
+    // In uneven pieces, as reads would deliver them.
+    for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + random() % 5000);
+        EXPECT_TRUE(session.feed(stream.data() + at, n, answers));
+        at += n;
+    }
+    EXPECT_EQ(answers, expected);
+    EXPECT_EQ(served.state(), reference.state());
+    EXPECT_EQ(session.clocks(), 20000u);
+}
+
+// Long runs of unsampled clocks go through Chain::idleClocks; what comes
+// out afterwards must be what clock-by-clock stepping gives.
+TEST(RbbTargetSession, LongIdleRunsMatchStepping)
+{
+    for (const std::vector<bool> &walk : {std::vector<bool>{false},               // Run-Test/Idle
+                                          std::vector<bool>{false, true, false, false}, // Shift-DR
+                                          std::vector<bool>{false, true, true, false, false}}) { // Shift-IR
+        for (std::uint64_t count : {1u, 64u, 65u, 299u, 100000u}) {
+            Chain served(MixedChain());
+            Chain reference(MixedChain());
+            zeqrbb::TargetSession session(served);
+            std::string stream;
+            for (bool tms : walk) {
+                stream += zeqrbb::PinsByte(false, tms, true);
+                stream += zeqrbb::PinsByte(true, tms, true);
+                reference.step(tms, true);
+            }
+            for (std::uint64_t i = 0; i < count; ++i) {
+                stream += "04"; // TDI low
+                reference.step(false, false);
+            }
+            std::string expected;
+            for (int i = 0; i < 400; ++i) {
+                stream += "1R5";
+                expected.push_back(reference.step(false, true) ? '1' : '0');
+            }
+            std::string answers;
+            session.feed(stream.data(), stream.size(), answers);
+            EXPECT_EQ(answers, expected) << walk.size() << " walk clocks, " << count << " idle";
+        }
+    }
+}
+
+TEST(RbbTargetSession, ResetQuitAndBlink)
+{
+    Chain chain(MixedChain(), false);
+    zeqrbb::TargetSession session(chain);
+    std::string answers;
+    // TRST asserted: Test-Logic-Reset whatever TMS does, TDO at its idle level.
+    session.feed("t0426R", 6, answers);
+    EXPECT_TRUE(chain.resetHeld());
+    EXPECT_EQ(chain.state(), TapState::TestLogicReset);
+    EXPECT_EQ(answers, "0");
+    // Released, with SRST asserted (the chain does not see it).
+    session.feed("s04BR", 5, answers);
+    EXPECT_FALSE(chain.resetHeld());
+    EXPECT_TRUE(session.srstAsserted());
+    EXPECT_TRUE(session.blinking());
+    EXPECT_EQ(chain.state(), TapState::RunTestIdle);
+    // 'Q' ends the session; what follows is not applied.
+    EXPECT_FALSE(session.feed("Q2604", 5, answers));
+    EXPECT_EQ(chain.state(), TapState::RunTestIdle);
+    EXPECT_EQ(answers, "00");
+}
+
+TEST(RbbTargetSession, NewConnectionReleasesTrstAndKeepsTheTapState)
+{
+    Chain chain(MixedChain());
+    {
+        zeqrbb::TargetSession first(chain);
+        std::string answers;
+        first.feed("0426t", 5, answers); // Select-DR-Scan, then TRST
+    }
+    EXPECT_TRUE(chain.resetHeld());
+    zeqrbb::TargetSession second(chain);
+    EXPECT_FALSE(chain.resetHeld());
+    EXPECT_EQ(chain.state(), TapState::TestLogicReset);
+}
+
+TEST(RbbRemoteTarget, HostAndPort)
+{
+    struct Case {
+        const char *text;
+        const char *host; // null: refused
+        unsigned port;
+    };
+    const Case cases[] = {
+        {"127.0.0.1:4444", "127.0.0.1", 4444},
+        {"localhost:1", "localhost", 1},
+        {"sim.example:65535", "sim.example", 65535},
+        {"[::1]:9824", "::1", 9824},
+        {"", nullptr, 0},
+        {"127.0.0.1", nullptr, 0},
+        {":4444", nullptr, 0},
+        {"host:", nullptr, 0},
+        {"host:0", nullptr, 0},
+        {"host:65536", nullptr, 0},
+        {"host:123456", nullptr, 0},
+        {"host:-1", nullptr, 0},
+        {"host:44a", nullptr, 0},
+        {"::1:4444", nullptr, 0},
+        {"[::1]", nullptr, 0},
+        {"[]:4444", nullptr, 0},
+        {"a host:4444", nullptr, 0},
+    };
+    for (const Case &c : cases) {
+        const auto target = zeqsim::ParseRemoteTarget(c.text);
+        if (!c.host) {
+            EXPECT_FALSE(target) << c.text;
+            continue;
+        }
+        ASSERT_TRUE(target) << c.text;
+        EXPECT_EQ(target->host, c.host);
+        EXPECT_EQ(target->port, c.port);
+        EXPECT_EQ(target->timeoutMs, zeqsim::DefaultRemoteTimeoutMs);
+        EXPECT_EQ(zeqsim::RemoteTargetText(*target), c.text);
+    }
+}
+
+std::string Adapter(const std::string &keys)
+{
+    return R"({"adapters": [{"name": "R", "location": 1)" + keys + "}]}";
+}
+
+TEST(RbbConfig, RemoteAdapterEntries)
+{
+    const zeqsim::SimConfig plain = zeqsim::ParseSimConfig(Adapter(R"(, "remote_bitbang": "127.0.0.1:4444")"));
+    ASSERT_TRUE(plain.ok()) << plain.error;
+    ASSERT_TRUE(plain.adapters[0].remote);
+    EXPECT_EQ(plain.adapters[0].remote->port, 4444);
+    EXPECT_EQ(plain.adapters[0].remote->timeoutMs, 5000u);
+    EXPECT_TRUE(plain.adapters[0].chain.empty());
+
+    const zeqsim::SimConfig timed =
+        zeqsim::ParseSimConfig(Adapter(R"(, "remote_bitbang": "[::1]:1", "timeout_ms": 250, "trst": "upper1")"));
+    ASSERT_TRUE(timed.ok()) << timed.error;
+    EXPECT_EQ(timed.adapters[0].remote->timeoutMs, 250u);
+    EXPECT_TRUE(timed.adapters[0].trst);
+
+    struct Fault {
+        const char *keys;
+        const char *error;
+    };
+    const Fault faults[] = {
+        {R"(, "remote_bitbang": "127.0.0.1:4444", "chain": [])",
+         "adapters[0]: \"chain\" and \"remote_bitbang\" exclude each other: the chain of a remote_bitbang target is "
+         "wherever that target runs"},
+        {R"(, "remote_bitbang": "127.0.0.1:4444", "tdo_idle": 0)",
+         "adapters[0]: \"tdo_idle\" describes a simulated chain, not a remote_bitbang target"},
+        {R"(, "timeout_ms": 100)", "adapters[0]: \"timeout_ms\" needs \"remote_bitbang\""},
+        {R"(, "remote_bitbang": 4444)", "adapters[0].remote_bitbang: must be a string \"HOST:PORT\""},
+        {R"(, "remote_bitbang": "127.0.0.1:0")",
+         "adapters[0].remote_bitbang: \"127.0.0.1:0\" is not HOST:PORT with a port from 1 to 65535"},
+        {R"(, "remote_bitbang": "h:1", "timeout_ms": 0)", "adapters[0].timeout_ms: must be at least 1"},
+        {R"(, "remote_bitbang": "h:1", "timeout_ms": 600001)", "adapters[0].timeout_ms: must be at most 600000"},
+    };
+    for (const Fault &f : faults)
+        EXPECT_EQ(zeqsim::ParseSimConfig(Adapter(f.keys)).error, f.error) << f.keys;
+}
+
+TEST(RbbServerArguments, Parsing)
+{
+    std::string error;
+    bool help = false;
+    auto options = zeqrbb::ParseServerArguments(
+        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1"}, error, help);
+    ASSERT_TRUE(options) << error;
+    EXPECT_EQ(options->configPath, "c.json");
+    EXPECT_EQ(options->adapter, "ZW4402D B");
+    EXPECT_EQ(options->port, 0);
+    EXPECT_EQ(options->listenAddress, "::1");
+
+    options = zeqrbb::ParseServerArguments({"--adapter", "A"}, error, help);
+    ASSERT_TRUE(options);
+    EXPECT_EQ(options->listenAddress, "127.0.0.1"); // loopback unless told otherwise
+    EXPECT_EQ(options->port, zeqrbb::DefaultPort);
+    EXPECT_TRUE(options->configPath.empty());
+
+    const std::vector<std::vector<std::string>> bad = {
+        {}, {"--adapter"}, {"--adapter", "A", "--port", "65536"}, {"--adapter", "A", "--port", "x"},
+        {"--adapter", "A", "extra"}};
+    for (const auto &args : bad) {
+        error.clear();
+        EXPECT_FALSE(zeqrbb::ParseServerArguments(args, error, help));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_FALSE(zeqrbb::ParseServerArguments({"--help"}, error, help));
+    EXPECT_TRUE(help);
+}
+
+TEST(RbbServerArguments, ServedChain)
+{
+    std::string error;
+    zeqrbb::ServerOptions options;
+    options.adapter = "ZW4402D B";
+    const auto chain = zeqrbb::LoadServedChain(options, error);
+    ASSERT_TRUE(chain) << error;
+    EXPECT_EQ(chain->size(), 4u);
+
+    options.adapter = "nobody";
+    EXPECT_FALSE(zeqrbb::LoadServedChain(options, error));
+    EXPECT_EQ(error, "no adapter named \"nobody\"");
+}
+
+} // namespace
