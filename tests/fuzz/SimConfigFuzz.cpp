@@ -73,6 +73,9 @@ void Serve(const zeqsim::AdapterSpec &adapter, std::uint32_t index)
     FUZZ_CHECK(std::memchr(name, 0, sizeof name) != nullptr);
     FUZZ_CHECK(name == adapter.name && !adapter.name.empty());
     FUZZ_CHECK(location == adapter.location && location != 0);
+    // A remote_bitbang adapter would connect wherever the input says.
+    if (adapter.remote)
+        return;
 
     ZEQ_HANDLE handle = 0;
     FUZZ_CHECK(JTAG_OpenEx(name, location, &handle) == ZEQ_SUCCESS && handle != 0);
