@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 
 #include "BitStringCodec.h"
+#include "ExecuteBuffer.h"
 #include "ScanOperands.h"
 #include "ZEQJTAGDllInterface.h"
 
@@ -114,10 +115,11 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick()
 void TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick()
 {
     // The library gets no length with this buffer: it is bound by contract to
-    // return at most this many bytes.
-    TByteArray buffer(ZEQ_EXECUTE_BUFFER_SIZE, 0);
+    // return at most 131072 bytes, and one that writes more must not reach
+    // the console's memory.
+    ExecuteBuffer executeBuffer;
     std::uint32_t bytesRead = 0;
-    const ZEQ_STATUS status = JTAG_ExecuteCmdSequence(SelectedHandle(), buffer.data(), &bytesRead);
+    const ZEQ_STATUS status = JTAG_ExecuteCmdSequence(SelectedHandle(), executeBuffer.data(), &bytesRead);
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_ExecuteCmdSequence", status);
         return;
@@ -125,7 +127,9 @@ void TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick()
     const auto byteCount = static_cast<std::int32_t>(bytesRead);
     Logf("JTAG_ExecuteCmdSequence: JTAG command buffer executed (%d bytes read)", byteCount);
     std::string text;
-    if (const std::optional<std::int32_t> bits = ExecuteBitsToShow(byteCount, buffer.size()))
+    if (const std::optional<std::int32_t> bits = ExecuteBitsToShow(byteCount, ExecuteBuffer::Size)) {
+        TByteArray buffer = executeBuffer.bytes();
         BytesToBitString(text, *bits, buffer);
+    }
     Logf("JTAG_ExecuteCmdSequence: JTAG data read (%s)", text.c_str());
 }
