@@ -108,6 +108,7 @@ void LogView::measureFont()
     // A typewriter face gives every character the same advance.
     m_charWidth = std::max({metrics.horizontalAdvance(u'W'), metrics.horizontalAdvance(u'0'), qreal{1}});
     m_rowHeight = std::max(1, static_cast<int>(std::ceil(metrics.lineSpacing())));
+    m_ascent = metrics.ascent();
 }
 
 void LogView::relayout()
@@ -170,7 +171,7 @@ void LogView::paintRow(QPainter &painter, const LogRow &row, int y) const
         breakSelected = row.line < to.line && end == static_cast<std::size_t>(line.size());
     }
     const auto x = [&](std::size_t column) { return Margin + static_cast<qreal>(column - row.start) * m_charWidth; };
-    const qreal baseline = y + QFontMetricsF(font()).ascent();
+    const qreal baseline = y + m_ascent;
     const auto draw = [&](std::size_t a, std::size_t b, QPalette::ColorRole role) {
         if (a >= b)
             return;

@@ -63,6 +63,7 @@ private:
     LogLayout m_layout;
     qreal m_charWidth = 1;
     int m_rowHeight = 1;
+    qreal m_ascent = 0;
     // The selection runs between anchor and cursor, in either order.
     LogPosition m_anchor;
     LogPosition m_cursor;

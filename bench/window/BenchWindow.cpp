@@ -56,8 +56,13 @@ struct Console {
         return static_cast<double>(usage.ru_maxrss) / 1024.0;
     }
 
-    // What the user waits for: the new lines laid out and on screen.
-    void paint() { window->mmoInfo->viewport()->repaint(); }
+    // What the user waits for: the new lines laid out and on screen, and
+    // what else the click left for the event loop (the scroll bar) done.
+    void paint()
+    {
+        window->mmoInfo->viewport()->repaint();
+        QApplication::processEvents();
+    }
 };
 
 void BM_ReadClick524280Bits(benchmark::State &state)
@@ -87,16 +92,19 @@ void BM_ExecuteClick131072Bytes(benchmark::State &state)
     state.counters["peak_MiB"] = Console::PeakMiB();
 }
 
-// One ordinary line appended to a log already holding range(0) lines.
+// One ordinary line appended to a log already holding range(0) lines;
+// range(1) says whether the paint is timed too.
 void BM_AppendLine(benchmark::State &state)
 {
     Console console;
     for (std::int64_t i = 0; i < state.range(0); ++i)
         console.window->Log(QStringLiteral("JTAG_Read: JTAG data read (00000000 11111111 00000000 %1)").arg(i));
     console.paint();
+    const bool painted = state.range(1) != 0;
     for (auto _ : state) {
         console.window->Log(QStringLiteral("JTAG_Write: JTAG data written (00110)"));
-        console.paint();
+        if (painted)
+            console.paint();
     }
     state.counters["lines"] = static_cast<double>(console.window->mmoInfo->lines().size());
     state.counters["peak_MiB"] = Console::PeakMiB();
@@ -106,7 +114,10 @@ void BM_AppendLine(benchmark::State &state)
 
 BENCHMARK(BM_ReadClick524280Bits)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ExecuteClick131072Bytes)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_AppendLine)->Arg(0)->Arg(100000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendLine)
+    ->ArgsProduct({{0, 100000}, {0, 1}})
+    ->ArgNames({"lines", "painted"})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
