@@ -103,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     FUZZ_CHECK(walk.lines.size() == 5 * words + (devices - words));
 
     // Bytes past the ones received are never looked at.
+    if (received.size() == n)
+        return 0;
     TByteArray changed = received;
     for (std::size_t i = n; i < changed.size(); ++i)
         changed[i] = static_cast<std::uint8_t>(~changed[i]);

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Runs every fuzz target of a ZEQ_FUZZ build for a while:
+#   tests/fuzz/run_fuzzers.sh BUILD_DIR [SECONDS_EACH] [TARGET...]
+# Each starts from the inputs in corpus/<target> and regressions/<target>;
+# what it finds on the way goes to BUILD_DIR/fuzz-corpus/<target>. An input
+# that breaks a target is kept as BUILD_DIR/fuzz-artifacts/<target>-crash-*:
+# once the fault is mended, copy it into regressions/<target>/ so that every
+# build replays it. Exits non-zero when any target found a fault.
+set -uo pipefail
+build=$1
+seconds=${2:-20}
+shift $(($# < 2 ? $# : 2))
+here=$(cd "$(dirname "$0")" && pwd)
+targets=("$@")
+[ ${#targets[@]} -gt 0 ] || targets=(field_conversion bit_string chain_walk sim_config)
+
+failed=0
+for target in "${targets[@]}"; do
+    corpus=$build/fuzz-corpus/$target
+    artifacts=$build/fuzz-artifacts
+    log=$build/fuzz-$target.log
+    mkdir -p "$corpus" "$artifacts"
+    options=(-max_total_time="$seconds" -timeout=60 -print_final_stats=1 -artifact_prefix="$artifacts/$target-")
+    [ -f "$here/$target.dict" ] && options+=(-dict="$here/$target.dict")
+    inputs=("$corpus")
+    for folder in corpus regressions; do
+        [ -d "$here/$folder/$target" ] && inputs+=("$here/$folder/$target")
+    done
+    if "$build/bin/fuzz_$target" "${options[@]}" "${inputs[@]}" >"$log" 2>&1; then
+        runs=$(sed -n 's/^stat::number_of_executed_units: //p' "$log")
+        echo "fuzz_$target: ${runs:-?} inputs in $seconds s, no fault"
+    else
+        echo "fuzz_$target found a fault (full output in $log):"
+        grep -E "invariant broken|ERROR|SUMMARY|Test unit written" "$log" || tail -30 "$log"
+        failed=1
+    fi
+done
+exit $failed
