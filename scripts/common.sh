@@ -2,7 +2,7 @@
 # when missing, and the configure-and-build step.
 
 ZEQ_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libgtest-dev
-              libbenchmark-dev fonts-liberation2 fonts-wine openocd)
+              libbenchmark-dev fonts-liberation2 fonts-wine openocd clang-14 libclang-rt-14-dev)
 
 zeq_missing_packages() {
     local missing=() package
