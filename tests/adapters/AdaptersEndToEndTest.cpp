@@ -1,9 +1,8 @@
 // The device table, clock, pins and library information against the real
 // libzeqjtag with its own two adapters: "ZW4402D A" (one device) and
 // "ZW4402D B" (four devices, TRST on upper pin 1).
-#include "DeviceTable.h"
+#include "EndToEndFixture.h"
 #include "LogView.h"
-#include "MainWindow.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 #include "ZEQJTAGDllInterface.h"
@@ -21,41 +20,9 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class AdaptersEndToEnd : public ::testing::Test {
+class AdaptersEndToEnd : public EndToEndFixture {
 protected:
-    void SetUp() override
-    {
-        unsetenv("ZEQJTAG_SIM_CONFIG"); // the library's own adapters
-        ASSERT_TRUE(LoadJtagLibrary());
-        JtagLibraryLoaded = true;
-        ClearDeviceTable();
-        window = std::make_unique<TfrmJtagTest>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    }
-
-    void TearDown() override
-    {
-        CloseAllDevices();
-        UnloadJtagLibrary();
-        JtagLibraryLoaded = false;
-        window.reset();
-        ClearDeviceTable();
-    }
-
-    Lines clicked(QAbstractButton *button)
-    {
-        const std::size_t from = window->mmoInfo->lines().size();
-        [&] { ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not visible"; }();
-        QTest::mouseClick(button, Qt::LeftButton);
-        Lines lines;
-        const QStringList &all = window->mmoInfo->lines();
-        for (qsizetype i = static_cast<qsizetype>(from); i < all.size(); ++i)
-            lines.push_back(all[i].toStdString());
-        return lines;
-    }
+    void SetUp() override { start(); }
 
     // A 32-bit data-register read through the scan panel, as the bit text it logs.
     std::string readDataRegister32()
@@ -71,7 +38,6 @@ protected:
                " has open handle " + std::to_string(Devices[static_cast<std::size_t>(row)].Handle);
     }
 
-    std::unique_ptr<TfrmJtagTest> window;
 };
 
 TEST_F(AdaptersEndToEnd, TwoAdaptersFromCountToClose)

@@ -1,10 +1,7 @@
 // Read IDCODE and the blind interrogation against the real libzeqjtag, over
 // simulated chains. Each test runs in a process of its own (see
 // CMakeLists.txt): the library reads its configuration once per process.
-#include "DeviceTable.h"
-#include "LogView.h"
-#include "MainWindow.h"
-#include "ZEQJTAGDllInterface.h"
+#include "EndToEndFixture.h"
 
 #include <QTemporaryFile>
 #include <QTest>
@@ -17,8 +14,6 @@
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 const std::string Heading = "Blind interrogation: First detected device is the device at the end of the chain";
 const std::string NoEnd = "  Error: No end of chain detected (check target/power)";
@@ -44,78 +39,24 @@ std::string OneAdapter(const std::string &extra, const std::string &chain)
            "}]}";
 }
 
-class ChainEndToEnd : public ::testing::Test {
+class ChainEndToEnd : public EndToEndFixture {
 protected:
-    void TearDown() override
+    // Starts over the configuration and opens its first adapter.
+    void open(const std::string &config)
     {
-        if (window)
-            CloseAllDevices();
-        UnloadJtagLibrary();
-        JtagLibraryLoaded = false;
-        window.reset();
-        ClearDeviceTable();
-    }
-
-    // Names the configuration before the library's first call; empty text
-    // keeps the library's own adapters.
-    void start(const std::string &config)
-    {
-        if (config.empty()) {
-            unsetenv("ZEQJTAG_SIM_CONFIG");
-        } else {
-            ASSERT_TRUE(configFile.open());
-            configFile.write(config.data(), static_cast<qint64>(config.size()));
-            configFile.close();
-            setenv("ZEQJTAG_SIM_CONFIG", configFile.fileName().toLocal8Bit().constData(), 1);
-        }
-        ASSERT_TRUE(LoadJtagLibrary());
-        JtagLibraryLoaded = true;
-        ClearDeviceTable();
-        window = std::make_unique<TfrmJtagTest>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        start(config);
         click(window->btnJTAG_Open);
         ASSERT_TRUE(window->pnlFunctions->isVisible()) << lastLine();
     }
 
-    void click(QAbstractButton *button)
-    {
-        ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not visible";
-        QTest::mouseClick(button, Qt::LeftButton);
-    }
-
-    // Clicks a button whose one line must not be an error.
+    // Clicks a button whose lines must not be errors.
     void clickExpectingSuccess(QAbstractButton *button)
     {
-        const std::size_t from = log().size();
-        click(button);
-        for (const std::string &line : logSince(from))
+        for (const std::string &line : clicked(button))
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
     }
 
-    Lines interrogate()
-    {
-        const std::size_t from = log().size();
-        click(window->btnBlindInterrogation);
-        return logSince(from);
-    }
-
-    Lines log() const
-    {
-        Lines lines;
-        for (const QString &line : window->mmoInfo->lines())
-            lines.push_back(line.toStdString());
-        return lines;
-    }
-    Lines logSince(std::size_t from) const
-    {
-        const Lines all = log();
-        return {all.begin() + static_cast<long>(std::min(from, all.size())), all.end()};
-    }
-    std::string lastLine() const { return log().empty() ? std::string{} : log().back(); }
-
-    QTemporaryFile configFile;
-    std::unique_ptr<TfrmJtagTest> window;
+    Lines interrogate() { return clicked(window->btnBlindInterrogation); }
 };
 
 // The listing of one identification device numbered `number`.
@@ -136,7 +77,7 @@ Lines Concat(std::initializer_list<Lines> parts)
 
 TEST_F(ChainEndToEnd, DefaultAdapterReadsItsIdcodeWithTheStartValues)
 {
-    start("");
+    open("");
     clickExpectingSuccess(window->btnJTAG_InitDevice);
     const std::size_t from = log().size();
     click(window->btnReadIDCODE);
@@ -147,7 +88,7 @@ TEST_F(ChainEndToEnd, DefaultAdapterReadsItsIdcodeWithTheStartValues)
 
 TEST_F(ChainEndToEnd, MixedChainIsListedLastDeviceFirst)
 {
-    start(OneAdapter("", R"([
+    open(OneAdapter("", R"([
         {"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"},
         {"ir_length": 6},
         {"ir_length": 5, "idcode": "0x12345679", "idcode_opcode": 6}])"));
@@ -162,7 +103,7 @@ const std::string TrstWired = OneAdapter(R"(, "trst": "upper1")",
 
 TEST_F(ChainEndToEnd, TrstHeldUntilSetGpiosReleasesIt)
 {
-    start(TrstWired);
+    open(TrstWired);
     clickExpectingSuccess(window->btnJTAG_InitDevice);
     EXPECT_EQ(interrogate(), (Lines{Heading, NoEnd}));
 
@@ -173,7 +114,7 @@ TEST_F(ChainEndToEnd, TrstHeldUntilSetGpiosReleasesIt)
 
 TEST_F(ChainEndToEnd, TrstHeldUntilOpenOcdInitialisationReleasesIt)
 {
-    start(TrstWired);
+    open(TrstWired);
     clickExpectingSuccess(window->btnJTAG_InitDevice);
     EXPECT_EQ(interrogate(), (Lines{Heading, NoEnd}));
 
@@ -185,7 +126,7 @@ TEST_F(ChainEndToEnd, TrstHeldUntilOpenOcdInitialisationReleasesIt)
 // until no four bytes remain.
 TEST_F(ChainEndToEnd, NoChainWithDataLineHigh)
 {
-    start(OneAdapter(R"(, "tdo_idle": 1)", "[]"));
+    open(OneAdapter(R"(, "tdo_idle": 1)", "[]"));
     clickExpectingSuccess(window->btnJTAG_InitDevice);
     EXPECT_EQ(interrogate(), (Lines{Heading, NoEnd}));
 }
@@ -194,7 +135,7 @@ TEST_F(ChainEndToEnd, NoChainWithDataLineHigh)
 // more bits are used up than were received.
 TEST_F(ChainEndToEnd, NoChainWithDataLineLow)
 {
-    start(OneAdapter(R"(, "tdo_idle": 0)", "[]"));
+    open(OneAdapter(R"(, "tdo_idle": 0)", "[]"));
     clickExpectingSuccess(window->btnJTAG_InitDevice);
     EXPECT_EQ(interrogate(), (Lines{Heading, NoEnd}));
 }

@@ -1,8 +1,7 @@
 // Scans and command sequences against the real libzeqjtag on its own adapter
 // "ZW4402D A": one device, IR 5 bits, IDCODE 0x12345679 behind opcode 6.
-#include "DeviceTable.h"
+#include "EndToEndFixture.h"
 #include "LogView.h"
-#include "MainWindow.h"
 #include "RadioGroup.h"
 #include "ZEQJTAGDllInterface.h"
 
@@ -19,44 +18,15 @@
 
 namespace {
 
-using Lines = std::vector<std::string>;
-
-class ScansEndToEnd : public ::testing::Test {
+class ScansEndToEnd : public EndToEndFixture {
 protected:
     void SetUp() override
     {
-        unsetenv("ZEQJTAG_SIM_CONFIG"); // the library's own adapters
-        ASSERT_TRUE(LoadJtagLibrary());
-        JtagLibraryLoaded = true;
-        ClearDeviceTable();
-        window = std::make_unique<TfrmJtagTest>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        start();
         // JTAG_Open takes the first adapter: "ZW4402D A".
-        clicked(window->btnJTAG_Open);
+        click(window->btnJTAG_Open);
         ASSERT_TRUE(window->pnlHandles->isVisible());
         ASSERT_EQ(clicked(window->btnJTAG_InitDevice).size(), 1u);
-    }
-
-    void TearDown() override
-    {
-        CloseAllDevices();
-        UnloadJtagLibrary();
-        JtagLibraryLoaded = false;
-        window.reset();
-        ClearDeviceTable();
-    }
-
-    Lines clicked(QAbstractButton *button)
-    {
-        const std::size_t from = static_cast<std::size_t>(window->mmoInfo->lines().size());
-        [&] { ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not visible"; }();
-        QTest::mouseClick(button, Qt::LeftButton);
-        Lines lines;
-        const QStringList &all = window->mmoInfo->lines();
-        for (qsizetype i = static_cast<qsizetype>(from); i < all.size(); ++i)
-            lines.push_back(all[i].toStdString());
-        return lines;
     }
 
     void typeWriteText(const QString &text)
@@ -66,8 +36,6 @@ protected:
         QTest::keyClicks(window->edtWrite, text);
     }
     void selectRegister(int item) { QTest::mouseClick(window->rgWriteRegister->item(item), Qt::LeftButton); }
-
-    std::unique_ptr<TfrmJtagTest> window;
 };
 
 TEST_F(ScansEndToEnd, LoopBackWriteReadReturnsWhatWasWritten)
