@@ -1,6 +1,6 @@
 // Runs a fuzz target over saved inputs without libFuzzer, so that the inputs
 // that once found a fault run in every build. Each argument is a file, or a
-// folder whose files are all run.
+// folder whose files are all run; a folder that does not exist is skipped.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,11 @@ int main(int argc, char **argv)
     for (int i = 1; i < argc; ++i) {
         const fs::path path(argv[i]);
         std::vector<fs::path> files;
+        // A target may have no regressions yet.
+        if (!fs::exists(path)) {
+            std::printf("%s: nothing there\n", path.c_str());
+            continue;
+        }
         if (fs::is_directory(path)) {
             for (const fs::directory_entry &entry : fs::directory_iterator(path))
                 if (entry.is_regular_file())
