@@ -149,15 +149,15 @@ const QStringList SansFaces = {QStringLiteral("Tahoma"), QStringLiteral("Liberat
 const QStringList MonoFaces = {QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"),
                                QStringLiteral("DejaVu Sans Mono")};
 
-QWidget *Create(const ControlSpec &spec, QWidget *parent)
+QWidget *Create(const ControlSpec &control, QWidget *parent)
 {
-    const QString caption = QString::fromUtf8(spec.caption);
+    const QString caption = QString::fromUtf8(control.caption);
     QWidget *widget = nullptr;
-    switch (spec.kind) {
+    switch (control.kind) {
     case Kind::Panel:
     case Kind::GreyPanel: {
         auto *frame = new QFrame(parent);
-        if (spec.kind == Kind::Panel) {
+        if (control.kind == Kind::Panel) {
             frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
         } else {
             frame->setFrameStyle(QFrame::NoFrame);
@@ -173,7 +173,7 @@ QWidget *Create(const ControlSpec &spec, QWidget *parent)
         widget = new QPushButton(caption, parent);
         break;
     case Kind::Masked:
-        widget = new MaskedNumericField(spec.positions, caption, parent);
+        widget = new MaskedNumericField(control.positions, caption, parent);
         break;
     case Kind::Text:
         widget = new QLineEdit(caption, parent);
@@ -184,7 +184,7 @@ QWidget *Create(const ControlSpec &spec, QWidget *parent)
     case Kind::Check:
     case Kind::CheckCaptionLeft: {
         auto *box = new QCheckBox(caption, parent);
-        if (spec.kind == Kind::CheckCaptionLeft) {
+        if (control.kind == Kind::CheckCaptionLeft) {
             box->setLayoutDirection(Qt::RightToLeft);
             box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }")); // the caption fills the width
         }
@@ -203,22 +203,22 @@ QWidget *Create(const ControlSpec &spec, QWidget *parent)
     case Kind::NumberLabel: {
         auto *label = new QLabel(caption, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(spec.kind == Kind::WrappedLabel);
-        if (spec.kind == Kind::NumberLabel)
+        label->setWordWrap(control.kind == Kind::WrappedLabel);
+        if (control.kind == Kind::NumberLabel)
             label->setFont(Face(SansFaces, 13, true));
         widget = label;
         break;
     }
     }
-    widget->setObjectName(QString::fromLatin1(spec.name));
-    widget->setGeometry(spec.left, spec.top, spec.width, spec.height);
+    widget->setObjectName(QString::fromLatin1(control.name));
+    widget->setGeometry(control.left, control.top, control.width, control.height);
     // Labels size themselves to their text, as the originals do: a plain one
     // grows to its text's width, a wrapped one to the height of its lines.
     if (auto *label = qobject_cast<QLabel *>(widget)) {
         if (label->wordWrap())
-            label->resize(spec.width, std::max(spec.height, label->heightForWidth(spec.width)));
+            label->resize(control.width, std::max(control.height, label->heightForWidth(control.width)));
         else
-            label->resize(std::max(spec.width, label->sizeHint().width()), spec.height);
+            label->resize(std::max(control.width, label->sizeHint().width()), control.height);
     }
     return widget;
 }
@@ -228,16 +228,16 @@ QWidget *Create(const ControlSpec &spec, QWidget *parent)
 void AppendTabChain(QWidget *window, const char *parent, std::vector<QWidget *> &chain)
 {
     std::vector<const ControlSpec *> children;
-    for (const ControlSpec &spec : Controls)
-        if (spec.tab >= 0 && ((parent == nullptr && spec.parent == nullptr) ||
-                              (parent != nullptr && spec.parent != nullptr && qstrcmp(parent, spec.parent) == 0)))
-            children.push_back(&spec);
+    for (const ControlSpec &control : Controls)
+        if (control.tab >= 0 && ((parent == nullptr && control.parent == nullptr) ||
+                              (parent != nullptr && control.parent != nullptr && qstrcmp(parent, control.parent) == 0)))
+            children.push_back(&control);
     std::sort(children.begin(), children.end(), [](auto *a, auto *b) { return a->tab < b->tab; });
-    for (const ControlSpec *spec : children) {
-        if (spec->kind == Kind::Panel || spec->kind == Kind::GreyPanel)
-            AppendTabChain(window, spec->name, chain);
+    for (const ControlSpec *control : children) {
+        if (control->kind == Kind::Panel || control->kind == Kind::GreyPanel)
+            AppendTabChain(window, control->name, chain);
         else
-            chain.push_back(window->findChild<QWidget *>(QString::fromLatin1(spec->name)));
+            chain.push_back(window->findChild<QWidget *>(QString::fromLatin1(control->name)));
     }
 }
 
@@ -257,9 +257,9 @@ void TfrmJtagTest::BuildLayout()
     setFont(Face(SansFaces, 11));
     resize(1047, 814);
 
-    for (const ControlSpec &spec : Controls) {
-        QWidget *parent = spec.parent ? findChild<QWidget *>(QString::fromLatin1(spec.parent)) : this;
-        Create(spec, parent);
+    for (const ControlSpec &control : Controls) {
+        QWidget *parent = control.parent ? findChild<QWidget *>(QString::fromLatin1(control.parent)) : this;
+        Create(control, parent);
     }
 
 #define BIND(name) Bind(this, name, #name)

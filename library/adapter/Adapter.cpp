@@ -13,17 +13,17 @@ using zeqsim::TapState;
 
 namespace {
 
-std::unique_ptr<JtagLink> makeLink(zeqsim::AdapterSpec &spec)
+std::unique_ptr<JtagLink> makeLink(zeqsim::AdapterSpec &setup)
 {
-    if (spec.remote)
-        return std::make_unique<RemoteBitbangLink>(spec.name, std::move(*spec.remote));
-    return std::make_unique<ChainLink>(zeqsim::Chain(std::move(spec.chain), spec.tdoIdle));
+    if (setup.remote)
+        return std::make_unique<RemoteBitbangLink>(setup.name, std::move(*setup.remote));
+    return std::make_unique<ChainLink>(zeqsim::Chain(std::move(setup.chain), setup.tdoIdle));
 }
 
 } // namespace
 
-Adapter::Adapter(zeqsim::AdapterSpec spec)
-    : name_(spec.name), location_(spec.location), trst_(spec.trst), link_(makeLink(spec))
+Adapter::Adapter(zeqsim::AdapterSpec setup)
+    : name_(setup.name), location_(setup.location), trst_(setup.trst), link_(makeLink(setup))
 {
     applyTrst();
 }

@@ -19,7 +19,7 @@ class Adapter {
 public:
     static constexpr std::int32_t BaseClockHz = 6000000;
 
-    explicit Adapter(zeqsim::AdapterSpec spec);
+    explicit Adapter(zeqsim::AdapterSpec setup);
 
     const std::string &name() const { return name_; }
     std::int32_t location() const { return location_; }

@@ -5,11 +5,11 @@
 
 namespace zeqlib {
 
-AdapterBus::AdapterBus(std::vector<zeqsim::AdapterSpec> specs)
+AdapterBus::AdapterBus(std::vector<zeqsim::AdapterSpec> setups)
 {
-    adapters_.reserve(specs.size());
-    for (zeqsim::AdapterSpec &spec : specs)
-        adapters_.emplace_back(std::move(spec));
+    adapters_.reserve(setups.size());
+    for (zeqsim::AdapterSpec &setup : setups)
+        adapters_.emplace_back(std::move(setup));
 }
 
 AdapterBus::OpenResult AdapterBus::openFirstFree()

@@ -20,7 +20,7 @@ public:
         std::string error = {}; // why a remote target is unreachable
     };
 
-    explicit AdapterBus(std::vector<zeqsim::AdapterSpec> specs = {});
+    explicit AdapterBus(std::vector<zeqsim::AdapterSpec> setups = {});
 
     std::size_t size() const { return adapters_.size(); }
     const Adapter &at(std::size_t index) const { return adapters_[index]; }

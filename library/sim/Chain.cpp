@@ -7,8 +7,8 @@ namespace zeqsim {
 Chain::Chain(std::vector<DeviceSpec> devices, bool tdoIdle) : tdoIdle_(tdoIdle)
 {
     devices_.reserve(devices.size());
-    for (DeviceSpec &spec : devices)
-        devices_.emplace_back(std::move(spec));
+    for (DeviceSpec &setup : devices)
+        devices_.emplace_back(std::move(setup));
 }
 
 TapState Chain::state() const

@@ -29,12 +29,12 @@ const BitVector &ShiftRegister::contents()
     return bits_;
 }
 
-Device::Device(DeviceSpec spec) : spec_(std::move(spec))
+Device::Device(DeviceSpec setup) : setup_(std::move(setup))
 {
-    updated_.resize(spec_.registers.size());
-    for (std::size_t i = 0; i < spec_.registers.size(); ++i)
-        if (spec_.registers[i].captureLast)
-            updated_[i] = BitVector(spec_.registers[i].length);
+    updated_.resize(setup_.registers.size());
+    for (std::size_t i = 0; i < setup_.registers.size(); ++i)
+        if (setup_.registers[i].captureLast)
+            updated_[i] = BitVector(setup_.registers[i].length);
     reset();
 }
 
@@ -44,7 +44,7 @@ std::size_t Device::selectedLength() const
         return 1;
     if (selected_ == Idcode)
         return 32;
-    return spec_.registers[static_cast<std::size_t>(selected_)].length;
+    return setup_.registers[static_cast<std::size_t>(selected_)].length;
 }
 
 void Device::clock(bool tms, bool tdi)
@@ -54,7 +54,7 @@ void Device::clock(bool tms, bool tdi)
         dr_.load(captureValue());
         break;
     case TapState::CaptureIr:
-        ir_.load(BitVector::fromUint(spec_.irCapture, spec_.irLength));
+        ir_.load(BitVector::fromUint(setup_.irCapture, setup_.irLength));
         break;
     case TapState::ShiftDr:
         dr_.shift(tdi);
@@ -79,7 +79,7 @@ void Device::enterState(TapState state)
     state_ = state;
     switch (state) {
     case TapState::TestLogicReset:
-        instruction_ = spec_.idcode ? spec_.idcodeOpcode : ~std::uint64_t{0} >> (64 - spec_.irLength);
+        instruction_ = setup_.idcode ? setup_.idcodeOpcode : ~std::uint64_t{0} >> (64 - setup_.irLength);
         select();
         break;
     case TapState::UpdateIr:
@@ -87,7 +87,7 @@ void Device::enterState(TapState state)
         select();
         break;
     case TapState::UpdateDr:
-        if (selected_ >= 0 && spec_.registers[static_cast<std::size_t>(selected_)].captureLast)
+        if (selected_ >= 0 && setup_.registers[static_cast<std::size_t>(selected_)].captureLast)
             updated_[static_cast<std::size_t>(selected_)] = dr_.contents();
         break;
     default:
@@ -98,12 +98,12 @@ void Device::enterState(TapState state)
 void Device::select()
 {
     selected_ = Bypass;
-    if (spec_.idcode && instruction_ == spec_.idcodeOpcode) {
+    if (setup_.idcode && instruction_ == setup_.idcodeOpcode) {
         selected_ = Idcode;
         return;
     }
-    for (std::size_t i = 0; i < spec_.registers.size(); ++i)
-        if (spec_.registers[i].opcode == instruction_)
+    for (std::size_t i = 0; i < setup_.registers.size(); ++i)
+        if (setup_.registers[i].opcode == instruction_)
             selected_ = static_cast<int>(i);
 }
 
@@ -112,9 +112,9 @@ BitVector Device::captureValue() const
     if (selected_ == Bypass)
         return BitVector(1);
     if (selected_ == Idcode)
-        return BitVector::fromUint(*spec_.idcode, 32);
+        return BitVector::fromUint(*setup_.idcode, 32);
     const auto index = static_cast<std::size_t>(selected_);
-    return spec_.registers[index].captureLast ? updated_[index] : spec_.registers[index].capture;
+    return setup_.registers[index].captureLast ? updated_[index] : setup_.registers[index].capture;
 }
 
 } // namespace zeqsim

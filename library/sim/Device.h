@@ -47,9 +47,9 @@ private:
 // registers. clock() is one rising edge of TCK followed by the falling edge.
 class Device {
 public:
-    explicit Device(DeviceSpec spec);
+    explicit Device(DeviceSpec setup);
 
-    const DeviceSpec &spec() const { return spec_; }
+    const DeviceSpec &setup() const { return setup_; }
     TapState state() const { return state_; }
     std::uint64_t instruction() const { return instruction_; }
     // Length of the data register the current instruction selects.
@@ -75,12 +75,12 @@ private:
     void select();
     BitVector captureValue() const;
 
-    DeviceSpec spec_;
+    DeviceSpec setup_;
     TapState state_ = TapState::TestLogicReset;
     ShiftRegister ir_;
     ShiftRegister dr_;
     std::uint64_t instruction_ = 0;
-    int selected_ = Bypass; // Bypass, Idcode, or an index into spec_.registers
+    int selected_ = Bypass; // Bypass, Idcode, or an index into setup_.registers
     std::vector<BitVector> updated_; // per register: the value last updated
 };
 

@@ -20,19 +20,19 @@ namespace zeqtest {
 
 inline zeqsim::DeviceSpec idDevice(std::size_t irLength, std::uint32_t idcode, std::uint64_t opcode)
 {
-    zeqsim::DeviceSpec spec;
-    spec.irLength = irLength;
-    spec.idcode = idcode;
-    spec.idcodeOpcode = opcode;
-    return spec;
+    zeqsim::DeviceSpec setup;
+    setup.irLength = irLength;
+    setup.idcode = idcode;
+    setup.idcodeOpcode = opcode;
+    return setup;
 }
 
 inline zeqsim::DeviceSpec bypassDevice(std::size_t irLength, std::uint64_t irCapture = 1)
 {
-    zeqsim::DeviceSpec spec;
-    spec.irLength = irLength;
-    spec.irCapture = irCapture;
-    return spec;
+    zeqsim::DeviceSpec setup;
+    setup.irLength = irLength;
+    setup.irCapture = irCapture;
+    return setup;
 }
 
 inline void append(zeqsim::BitVector &bits, std::uint64_t value, std::size_t count)

@@ -157,10 +157,10 @@ TEST(Chain, AnInstructionReadLeavesEveryDeviceInBypass)
 
 TEST(Chain, UserRegistersCaptureTheirValueOrTheLastUpdate)
 {
-    DeviceSpec spec = idDevice(5, 0x12345679, 6);
-    spec.registers.push_back({3, 16, false, BitVector::fromUint(0x1234, 16)});
-    spec.registers.push_back({4, 40, true, {}});
-    Chain chain({spec});
+    DeviceSpec setup = idDevice(5, 0x12345679, 6);
+    setup.registers.push_back({3, 16, false, BitVector::fromUint(0x1234, 16)});
+    setup.registers.push_back({4, 40, true, {}});
+    Chain chain({setup});
 
     scan(chain, true, BitVector::fromUint(3, 5), S::RunTestIdle);
     EXPECT_EQ(scan(chain, false, BitVector::fromUint(0xFFFF, 16), S::RunTestIdle), BitVector::fromUint(0x1234, 16));
@@ -233,10 +233,10 @@ TEST(Chain, BulkScansMatchClockByClockSteps)
     DeviceSpec user = idDevice(6, 0x0362D093, 9);
     user.registers.push_back({2, 70, true, {}});
     user.registers.push_back({3, 5, false, BitVector::fromUint(0b10110, 5)});
-    const std::vector<DeviceSpec> specs = {idDevice(4, 0x4BA00477, 0xE), user, bypassDevice(8, 0b10000001),
+    const std::vector<DeviceSpec> setups = {idDevice(4, 0x4BA00477, 0xE), user, bypassDevice(8, 0b10000001),
                                            idDevice(10, 0x020F30DD, 6)};
-    Chain bulk(specs);
-    Chain single(specs);
+    Chain bulk(setups);
+    Chain single(setups);
     std::mt19937 random(1149);
     const S exits[] = {S::TestLogicReset, S::RunTestIdle, S::PauseDr, S::PauseIr, S::ShiftDr, S::ShiftIr};
 
@@ -268,7 +268,7 @@ TEST(Chain, BulkScansMatchClockByClockSteps)
             ASSERT_EQ(fast, slow);
         }
         ASSERT_EQ(bulk.state(), single.state());
-        for (std::size_t i = 0; i < specs.size(); ++i)
+        for (std::size_t i = 0; i < setups.size(); ++i)
             ASSERT_EQ(bulk.device(i).instruction(), single.device(i).instruction());
     }
 }

@@ -32,22 +32,22 @@ std::vector<zeqsim::DeviceSpec> BoardChain()
 
 zeqsim::AdapterSpec LocalSpec()
 {
-    zeqsim::AdapterSpec spec;
-    spec.name = "Local";
-    spec.location = 1;
-    spec.trst = zeqsim::PinRef{PinBank::Upper, 1};
-    spec.chain = BoardChain();
-    return spec;
+    zeqsim::AdapterSpec setup;
+    setup.name = "Local";
+    setup.location = 1;
+    setup.trst = zeqsim::PinRef{PinBank::Upper, 1};
+    setup.chain = BoardChain();
+    return setup;
 }
 
 zeqsim::AdapterSpec RemoteSpec(std::uint16_t port)
 {
-    zeqsim::AdapterSpec spec;
-    spec.name = "Remote";
-    spec.location = 2;
-    spec.trst = zeqsim::PinRef{PinBank::Upper, 1};
-    spec.remote = zeqsim::RemoteTarget{"127.0.0.1", port, 5000};
-    return spec;
+    zeqsim::AdapterSpec setup;
+    setup.name = "Remote";
+    setup.location = 2;
+    setup.trst = zeqsim::PinRef{PinBank::Upper, 1};
+    setup.remote = zeqsim::RemoteTarget{"127.0.0.1", port, 5000};
+    return setup;
 }
 
 BitVector RandomBits(std::mt19937 &random, std::size_t n)
@@ -191,9 +191,9 @@ TEST(RemoteLinkFailures, RefusedSilentAndLost)
     EXPECT_FALSE(refused.isOpen());
 
     rbbtest::SilentTarget silent;
-    zeqsim::AdapterSpec spec = RemoteSpec(silent.port());
-    spec.remote->timeoutMs = 100;
-    Adapter quiet(spec);
+    zeqsim::AdapterSpec setup = RemoteSpec(silent.port());
+    setup.remote->timeoutMs = 100;
+    Adapter quiet(setup);
     ASSERT_TRUE(quiet.open(1, error)) << error;
     try {
         quiet.initialise(0);
