@@ -35,51 +35,53 @@ TGpioPins PinsFrom(const QCheckBox *pin1, const QCheckBox *pin2, const QCheckBox
 // Log lines show the divisor as the 32-bit value passed, in signed decimal.
 int Signed32(std::uint32_t value) { return static_cast<std::int32_t>(value); }
 
+// The divisor field's low 32 bits, or the conversion error logged.
+std::optional<std::uint32_t> ClockDivisor(TfrmJtagTest &window)
+{
+    const std::optional<std::int64_t> value = FieldValue(*window.mskClockDivisor);
+    if (!value) {
+        window.Log(QStringLiteral("ClockDivisor conversion error"));
+        return std::nullopt;
+    }
+    return Low32(*value);
+}
+
 } // namespace
 
 void TfrmJtagTest::btnJTAG_InitDeviceClick()
 {
-    const std::optional<std::int64_t> value = FieldValue(*mskClockDivisor);
-    if (!value) {
-        Log(QStringLiteral("ClockDivisor conversion error"));
+    const std::optional<std::uint32_t> divisor = ClockDivisor(*this);
+    if (!divisor)
         return;
-    }
-    const std::uint32_t divisor = Low32(*value);
-    const ZEQ_STATUS status = JTAG_InitDevice(SelectedHandle(), divisor);
+    const ZEQ_STATUS status = JTAG_InitDevice(SelectedHandle(), *divisor);
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_InitDevice: Initialized with clock divisor of %d", Signed32(divisor));
+        Logf("JTAG_InitDevice: Initialized with clock divisor of %d", Signed32(*divisor));
     else
         LogError("JTAG_InitDevice", status);
 }
 
 void TfrmJtagTest::btnJTAG_GetClockClick()
 {
-    const std::optional<std::int64_t> value = FieldValue(*mskClockDivisor);
-    if (!value) {
-        Log(QStringLiteral("ClockDivisor conversion error"));
+    const std::optional<std::uint32_t> divisor = ClockDivisor(*this);
+    if (!divisor)
         return;
-    }
-    const std::uint32_t divisor = Low32(*value);
     std::int32_t frequency = 0;
-    const ZEQ_STATUS status = JTAG_GetClock(divisor, &frequency);
+    const ZEQ_STATUS status = JTAG_GetClock(*divisor, &frequency);
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_GetClock: Clock divisor %d equals %d Hz", Signed32(divisor), frequency);
+        Logf("JTAG_GetClock: Clock divisor %d equals %d Hz", Signed32(*divisor), frequency);
     else
         LogError("JTAG_GetClock", status);
 }
 
 void TfrmJtagTest::btnJTAG_SetClockClick()
 {
-    const std::optional<std::int64_t> value = FieldValue(*mskClockDivisor);
-    if (!value) {
-        Log(QStringLiteral("ClockDivisor conversion error"));
+    const std::optional<std::uint32_t> divisor = ClockDivisor(*this);
+    if (!divisor)
         return;
-    }
-    const std::uint32_t divisor = Low32(*value);
     std::int32_t frequency = 0;
-    const ZEQ_STATUS status = JTAG_SetClock(SelectedHandle(), divisor, &frequency);
+    const ZEQ_STATUS status = JTAG_SetClock(SelectedHandle(), *divisor, &frequency);
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_SetClock: Clock has been set to divisor %d (== %d Hz)", Signed32(divisor), frequency);
+        Logf("JTAG_SetClock: Clock has been set to divisor %d (== %d Hz)", Signed32(*divisor), frequency);
     else
         LogError("JTAG_SetClock", status);
 }

@@ -4,9 +4,7 @@
 // same lines on both; a killed server gives ZEQ_IO_ERROR and the window
 // stays usable.
 
-#include "DeviceTable.h"
-#include "LogView.h"
-#include "MainWindow.h"
+#include "EndToEndFixture.h"
 #include "SelectorComboBox.h"
 #include "TestTargets.h"
 #include "ZEQJTAGDllInterface.h"
@@ -20,12 +18,11 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-using Lines = std::vector<std::string>;
 
 // TDI end first; TRST on upper pin 1.
 const char *const Chain = R"([
@@ -40,7 +37,7 @@ std::string TempPath(const char *name)
     return std::string(dir && *dir ? dir : "/tmp") + "/" + name + std::to_string(::getpid()) + ".json";
 }
 
-class RemoteConsole : public ::testing::Test {
+class RemoteConsole : public EndToEndFixture {
 protected:
     void SetUp() override
     {
@@ -50,44 +47,18 @@ protected:
         server = std::make_unique<rbbtest::ServerProcess>(
             std::vector<std::string>{"--config", chainFile, "--adapter", "ZW4402D L"});
         ASSERT_NE(server->port(), 0) << server->firstLine();
-        configFile = TempPath("rbb_console_config");
-        std::ofstream(configFile) << R"({"adapters": [{"name": "ZW4402D L", "location": 1, "trst": "upper1", "chain": )"
-                                  << Chain << R"(}, {"name": "ZW4402D R", "location": 2, "trst": "upper1", )"
-                                  << R"("timeout_ms": 2000, "remote_bitbang": "127.0.0.1:)" << server->port()
-                                  << "\"}]}\n";
-        setenv("ZEQJTAG_SIM_CONFIG", configFile.c_str(), 1);
-
-        ASSERT_TRUE(LoadJtagLibrary());
-        JtagLibraryLoaded = true;
-        ClearDeviceTable();
-        window = std::make_unique<TfrmJtagTest>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        std::ostringstream config;
+        config << R"({"adapters": [{"name": "ZW4402D L", "location": 1, "trst": "upper1", "chain": )" << Chain
+               << R"(}, {"name": "ZW4402D R", "location": 2, "trst": "upper1", )"
+               << R"("timeout_ms": 2000, "remote_bitbang": "127.0.0.1:)" << server->port() << "\"}]}\n";
+        start(config.str());
     }
 
     void TearDown() override
     {
-        if (window)
-            CloseAllDevices();
-        UnloadJtagLibrary();
-        JtagLibraryLoaded = false;
-        window.reset();
-        ClearDeviceTable();
+        EndToEndFixture::TearDown();
         server.reset();
         std::remove(chainFile.c_str());
-        std::remove(configFile.c_str());
-    }
-
-    Lines clicked(QAbstractButton *button)
-    {
-        const std::size_t from = window->mmoInfo->lines().size();
-        [&] { ASSERT_TRUE(button->isVisible()) << button->objectName().toStdString() << " is not visible"; }();
-        QTest::mouseClick(button, Qt::LeftButton);
-        Lines lines;
-        const QStringList &all = window->mmoInfo->lines();
-        for (qsizetype i = static_cast<qsizetype>(from); i < all.size(); ++i)
-            lines.push_back(all[i].toStdString());
-        return lines;
     }
 
     // The clicks of a session on one adapter, from the OpenOCD
@@ -107,9 +78,8 @@ protected:
         return all;
     }
 
-    std::string chainFile, configFile;
+    std::string chainFile;
     std::unique_ptr<rbbtest::ServerProcess> server;
-    std::unique_ptr<TfrmJtagTest> window;
 };
 
 bool Contains(const Lines &lines, const std::string &line)
