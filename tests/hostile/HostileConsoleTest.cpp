@@ -6,26 +6,19 @@
 #include "DeviceTable.h"
 #include "HostileScript.h"
 #include "IdcodeRead.h"
-#include "LogView.h"
-#include "MainWindow.h"
 #include "SelectorComboBox.h"
+#include "WindowDriver.h"
 #include "ZEQJTAGDllInterface.h"
-
-#include <QTest>
-
-#include <gtest/gtest.h>
 
 #include <dlfcn.h>
 
 #include <climits>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
 namespace {
 
-using Lines = std::vector<std::string>;
 using Button = QPushButton *TfrmJtagTest::*;
 
 const std::string Name = "Hostile device name ";
@@ -41,7 +34,7 @@ HostileScript Plain()
     return s;
 }
 
-class HostileConsole : public ::testing::Test {
+class HostileConsole : public WindowDriver {
 protected:
     void SetUp() override
     {
@@ -52,15 +45,13 @@ protected:
         script = control();
         *script = Plain();
         ClearDeviceTable();
-        window = std::make_unique<TfrmJtagTest>();
-        window->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        showWindow();
     }
     void TearDown() override
     {
         // Still running: a plain call answers as usual.
         *script = Plain();
-        EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetDllVersion), Lines{"JTAG_GetDllVersion: DLL Version 'v6.6.6 '"});
+        EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion), Lines{"JTAG_GetDllVersion: DLL Version 'v6.6.6 '"});
         for (const std::string &line : log())
             EXPECT_NE(line.rfind("Internal error", 0), 0u) << line;
         CloseAllDevices();
@@ -70,30 +61,12 @@ protected:
         ClearDeviceTable();
     }
 
-    Lines log() const
-    {
-        Lines lines;
-        for (const QString &line : window->mmoInfo->lines())
-            lines.push_back(line.toStdString());
-        return lines;
-    }
-    // Clicks the button and returns the lines the click logged.
-    Lines clicked(Button button)
-    {
-        QPushButton *b = window.get()->*button;
-        EXPECT_TRUE(b->isVisible()) << b->objectName().toStdString() << " is not visible";
-        const std::size_t from = log().size();
-        QTest::mouseClick(b, Qt::LeftButton);
-        const Lines all = log();
-        return {all.begin() + static_cast<long>(from), all.end()};
-    }
-    void openDevice()
-    {
-        ASSERT_EQ(clicked(&TfrmJtagTest::btnJTAG_Open), Lines{"JTAG_Open: Handle openend (9)"});
-    }
+    Lines clicked(Button button) { return WindowDriver::clicked(window.get()->*button); }
+    using WindowDriver::clicked;
+
+    void openDevice() { ASSERT_EQ(clicked(window->btnJTAG_Open), Lines{"JTAG_Open: Handle openend (9)"}); }
 
     HostileScript *script = nullptr;
-    std::unique_ptr<TfrmJtagTest> window;
 };
 
 // --- statuses without a name --------------------------------------------
@@ -102,7 +75,7 @@ class UnnamedStatus : public HostileConsole, public ::testing::WithParamInterfac
 
 TEST_P(UnnamedStatus, EveryFailureLineEndsWithAnEmptyName)
 {
-    clicked(&TfrmJtagTest::btnJTAG_GetDeviceNameLocID); // row 0 assigned
+    clicked(window->btnJTAG_GetDeviceNameLocID); // row 0 assigned
     script->status = GetParam();
     const std::pair<Button, Lines> library[] = {
         {&TfrmJtagTest::btnJTAG_GetNumDevices, {"JTAG_GetNumDevices error: "}},
@@ -167,13 +140,13 @@ TEST_F(HostileConsole, ASecondCallThatFailsIsNamedByItsOwnLine)
     openDevice();
     script->status = 48;
     std::strcpy(script->failOnly, "JTAG_Read");
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnReadIDCODE), Lines{"Reading IDCODE failed with error: "});
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnOpenOCD_JTAG_Initdevice),
+    EXPECT_EQ(clicked(window->btnReadIDCODE), Lines{"Reading IDCODE failed with error: "});
+    EXPECT_EQ(clicked(window->btnOpenOCD_JTAG_Initdevice),
               (Lines{"JTAG_InitDevice: Initialized with clock divisor of 5", "JTAG_Read error: "}));
     std::strcpy(script->failOnly, "JTAG_WriteRead");
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnBlindInterrogation), Lines{"JTAG_WriteRead error: "});
+    EXPECT_EQ(clicked(window->btnBlindInterrogation), Lines{"JTAG_WriteRead error: "});
     std::strcpy(script->failOnly, "JTAG_SetGPIOs");
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnOpenOCD_JTAG_Initdevice),
+    EXPECT_EQ(clicked(window->btnOpenOCD_JTAG_Initdevice),
               (Lines{"JTAG_InitDevice: Initialized with clock divisor of 5", "JTAG_SetGPIOs error: "}));
 }
 
@@ -192,20 +165,20 @@ TEST_F(HostileConsole, TextsWithoutAZeroByteEndAtTheirBuffer)
 {
     script->unterminatedTexts = 1;
     const std::string name = Filled(Name, ZEQ_DEVICE_NAME_BUFFER_SIZE);
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetDeviceNameLocID),
+    EXPECT_EQ(clicked(window->btnJTAG_GetDeviceNameLocID),
               Lines{"JTAG_GetDeviceNameLocID: Device number 0 ('" + name + "') has location identifier 7"});
     // The name goes back to the library with a zero byte of the console's own.
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_OpenEx),
+    EXPECT_EQ(clicked(window->btnJTAG_OpenEx),
               Lines{"JTAG_OpenEx: Device ('" + name + "') with location 7 has open handle 9"});
     EXPECT_EQ(script->lastNameLength, ZEQ_DEVICE_NAME_BUFFER_SIZE);
     EXPECT_EQ(window->cmbDevices->itemText(0).toStdString(), "0: " + name);
 
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetDllVersion),
+    EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion),
               Lines{"JTAG_GetDllVersion: DLL Version '" + Filled("v6.6.6 ", ZEQ_DLL_VERSION_BUFFER_SIZE) + "'"});
     const std::string message = Filled("Hostile message ", ZEQ_ERROR_MESSAGE_BUFFER_SIZE);
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetErrorCodeString),
+    EXPECT_EQ(clicked(window->btnJTAG_GetErrorCodeString),
               Lines{"JTAG_GetErrorCodeString: Error string '" + message + "'"});
-    const Lines listing = clicked(&TfrmJtagTest::btnGetAllErrorCodes);
+    const Lines listing = clicked(window->btnGetAllErrorCodes);
     ASSERT_EQ(listing.size(), 64u);
     EXPECT_EQ(listing[0], "Status code 00: '" + message + "'");
     EXPECT_EQ(listing[63], "Status code 63: '" + message + "'");
@@ -235,19 +208,19 @@ TEST_P(ReportedCount, OnlyTheBytesAskedForAreShown)
     script->fill = 0xA5;
     script->executeBytesWritten = 3;
 
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Read),
+    EXPECT_EQ(clicked(window->btnJTAG_Read),
               Lines{"JTAG_Read: JTAG data read (10100101 10100101 10100101 10100101)"});
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_WriteRead),
+    EXPECT_EQ(clicked(window->btnJTAG_WriteRead),
               (Lines{"JTAG_WriteRead: JTAG data written (00110)", "JTAG_WriteRead: JTAG data read (00101)"}));
     const std::vector<std::string> idcode = IdcodeReportLines(0xA5A5A5A5);
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnReadIDCODE), Lines(idcode.begin(), idcode.end()));
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnOpenOCD_JTAG_Initdevice),
+    EXPECT_EQ(clicked(window->btnReadIDCODE), Lines(idcode.begin(), idcode.end()));
+    EXPECT_EQ(clicked(window->btnOpenOCD_JTAG_Initdevice),
               (Lines{"JTAG_InitDevice: Initialized with clock divisor of 5",
                      "JTAG_Read: OpenOCD TRST de-asserted (first high GPIO pin)"}));
 
     // The walk uses no more than the 68 bytes it received, whatever the
     // count says; the device and the end marker need the first 8.
-    const Lines walk = clicked(&TfrmJtagTest::btnBlindInterrogation);
+    const Lines walk = clicked(window->btnBlindInterrogation);
     if (count >= 8) {
         EXPECT_EQ(walk, OneDeviceListing);
     } else {
@@ -261,7 +234,7 @@ TEST_P(ReportedCount, OnlyTheBytesAskedForAreShown)
     const auto signedCount = static_cast<std::int32_t>(count);
     if (signedCount >= 0 && count <= ZEQ_EXECUTE_BUFFER_SIZE)
         BytesToBitString(data, signedCount * 8, buffer);
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_ExecuteCmdSequence),
+    EXPECT_EQ(clicked(window->btnJTAG_ExecuteCmdSequence),
               (Lines{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + std::to_string(signedCount) +
                          " bytes read)",
                      "JTAG_ExecuteCmdSequence: JTAG data read (" + data + ")"}));
@@ -282,7 +255,7 @@ TEST_F(HostileConsole, AnExecuteThatWritesPastItsBufferLeavesTheConsoleWhole)
     for (const std::uint32_t written : {ZEQ_EXECUTE_BUFFER_SIZE + 1u, 1u << 20, 16u << 20}) {
         script->executeBytesWritten = written;
         script->bytesReported = written;
-        EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_ExecuteCmdSequence),
+        EXPECT_EQ(clicked(window->btnJTAG_ExecuteCmdSequence),
                   (Lines{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + std::to_string(written) +
                              " bytes read)",
                          "JTAG_ExecuteCmdSequence: JTAG data read ()"}));
@@ -290,7 +263,7 @@ TEST_F(HostileConsole, AnExecuteThatWritesPastItsBufferLeavesTheConsoleWhole)
     // A full buffer is shown whole.
     script->executeBytesWritten = ZEQ_EXECUTE_BUFFER_SIZE;
     script->bytesReported = ZEQ_EXECUTE_BUFFER_SIZE;
-    const Lines full = clicked(&TfrmJtagTest::btnJTAG_ExecuteCmdSequence);
+    const Lines full = clicked(window->btnJTAG_ExecuteCmdSequence);
     ASSERT_EQ(full.size(), 2u);
     const std::string prefix = "JTAG_ExecuteCmdSequence: JTAG data read (";
     EXPECT_EQ(full[1].size(), prefix.size() + ZEQ_EXECUTE_BUFFER_SIZE * 9 - 1 + 1);
@@ -310,18 +283,18 @@ TEST_F(HostileConsole, NegativeAndHugeCountsAreShownAsSignedNumbers)
     };
     for (const auto &[count, line] : counts) {
         script->deviceCount = count;
-        EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetNumDevices), Lines{line});
+        EXPECT_EQ(clicked(window->btnJTAG_GetNumDevices), Lines{line});
     }
 
     script->location = INT_MIN;
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetDeviceNameLocID),
+    EXPECT_EQ(clicked(window->btnJTAG_GetDeviceNameLocID),
               Lines{"JTAG_GetDeviceNameLocID: Device number 0 ('" + Name + "') has location identifier -2147483648"});
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_OpenEx),
+    EXPECT_EQ(clicked(window->btnJTAG_OpenEx),
               Lines{"JTAG_OpenEx: Device ('" + Name + "') with location -2147483648 has open handle 9"});
 
     script->frequency = INT_MIN;
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetClock), Lines{"JTAG_GetClock: Clock divisor 5 equals -2147483648 Hz"});
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_SetClock),
+    EXPECT_EQ(clicked(window->btnJTAG_GetClock), Lines{"JTAG_GetClock: Clock divisor 5 equals -2147483648 Hz"});
+    EXPECT_EQ(clicked(window->btnJTAG_SetClock),
               Lines{"JTAG_SetClock: Clock has been set to divisor 5 (== -2147483648 Hz)"});
 }
 
@@ -329,28 +302,28 @@ TEST_F(HostileConsole, OpensThatGiveHandleZeroOrMinusOne)
 {
     // 0 names no device: the row stays closed, so nothing is closed later.
     script->handle = 0;
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Open), Lines{"JTAG_Open: Handle openend (0)"});
+    EXPECT_EQ(clicked(window->btnJTAG_Open), Lines{"JTAG_Open: Handle openend (0)"});
     script->lastHandle = 77;
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_InitDevice), Lines{"JTAG_InitDevice: Initialized with clock divisor of 5"});
+    EXPECT_EQ(clicked(window->btnJTAG_InitDevice), Lines{"JTAG_InitDevice: Initialized with clock divisor of 5"});
     EXPECT_EQ(script->lastHandle, 0);
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Close),
+    EXPECT_EQ(clicked(window->btnJTAG_Close),
               Lines{"JTAG_Close: Device ('') with location 0 has no handle to close (use JTAG_Open or JTAG_OpenEx "
                     "first)"});
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Open), Lines{"JTAG_Open: Handle openend (0)"});
+    EXPECT_EQ(clicked(window->btnJTAG_Open), Lines{"JTAG_Open: Handle openend (0)"});
     EXPECT_EQ(window->cmbDevices->count(), 2);
 
     // -1 is as good as any other handle.
     script->handle = -1;
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Open), Lines{"JTAG_Open: Handle openend (-1)"});
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_InitDevice), Lines{"JTAG_InitDevice: Initialized with clock divisor of 5"});
+    EXPECT_EQ(clicked(window->btnJTAG_Open), Lines{"JTAG_Open: Handle openend (-1)"});
+    EXPECT_EQ(clicked(window->btnJTAG_InitDevice), Lines{"JTAG_InitDevice: Initialized with clock divisor of 5"});
     EXPECT_EQ(script->lastHandle, -1);
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Close), Lines{"JTAG_Close: Device ('') with location 0 handle closed"});
+    EXPECT_EQ(clicked(window->btnJTAG_Close), Lines{"JTAG_Close: Device ('') with location 0 handle closed"});
     EXPECT_EQ(script->lastHandle, -1);
     EXPECT_FALSE(window->pnlHandles->isVisible());
 
     // A failed open that wrote a handle anyway leaves the row closed.
     script->status = ZEQ_IO_ERROR;
-    EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_Open), Lines{"JTAG_Open error: ZEQ_IO_ERROR"});
+    EXPECT_EQ(clicked(window->btnJTAG_Open), Lines{"JTAG_Open error: ZEQ_IO_ERROR"});
     EXPECT_EQ(Devices[0].Handle, 0);
 }
 
@@ -360,7 +333,7 @@ TEST_F(HostileConsole, AnyPinValueButZeroIsHigh)
     const std::pair<std::uint32_t, std::string> values[] = {{0, "0000"}, {1, "1111"}, {0x80000000u, "1111"}};
     for (const auto &[value, pins] : values) {
         script->pinValue = value;
-        EXPECT_EQ(clicked(&TfrmJtagTest::btnJTAG_GetGPIOs), (Lines{"JTAG_GetGPIOs:", "  Upper pins: " + pins}));
+        EXPECT_EQ(clicked(window->btnJTAG_GetGPIOs), (Lines{"JTAG_GetGPIOs:", "  Upper pins: " + pins}));
     }
 }
 
