@@ -2,7 +2,9 @@
 // an error and no adapters; a text it accepts gives adapters that the entry
 // points serve as the console uses them: each is named and located, opens by
 // that name and location, initialises, answers the blind interrogation's two
-// scans, and closes. Where the chain can be walked, the walk lists it.
+// scans, and closes. Where the chain can be walked, the walk lists it; the
+// instruction registers capture as configured, and a lone device gives its
+// IDCODE to the console's way of reading it.
 #include "ChainWalk.h"
 #include "FuzzCheck.h"
 #include "api/AdapterSetup.h"
@@ -64,6 +66,48 @@ std::vector<std::string> FirstLines(const std::vector<std::string> &lines)
     return kept;
 }
 
+std::uint64_t Bits(const std::vector<std::uint8_t> &bytes, std::size_t from, std::size_t count)
+{
+    std::uint64_t value = 0;
+    for (std::size_t k = 0; k < count; ++k)
+        value |= static_cast<std::uint64_t>((bytes[(from + k) / 8] >> ((from + k) % 8)) & 1) << k;
+    return value;
+}
+
+// An instruction scan brings out every device's capture value, the TDO end
+// first. A lone device then reads its IDCODE as the console's Read IDCODE
+// does: its opcode into the instruction register, 32 bits out of the data
+// register.
+void CheckInstructionRegisters(const zeqsim::AdapterSpec &adapter, ZEQ_HANDLE handle)
+{
+    std::size_t irBits = 0;
+    for (const zeqsim::DeviceSpec &device : adapter.chain)
+        irBits += device.irLength;
+    if (irBits > 524280)
+        return;
+    std::vector<std::uint8_t> captured((irBits + 7) / 8);
+    std::uint32_t received = 0;
+    FUZZ_CHECK(JTAG_Read(handle, ZEQ_TRUE, static_cast<std::uint32_t>(irBits), captured.data(), &received,
+                         ZEQ_TAP_RUN_TEST_IDLE) == ZEQ_SUCCESS);
+    std::size_t at = 0;
+    for (auto it = adapter.chain.rbegin(); it != adapter.chain.rend(); ++it) {
+        FUZZ_CHECK(Bits(captured, at, it->irLength) == it->irCapture);
+        at += it->irLength;
+    }
+
+    const zeqsim::DeviceSpec &device = adapter.chain.front();
+    if (adapter.chain.size() != 1 || !device.idcode)
+        return;
+    std::uint8_t opcode[8];
+    for (unsigned i = 0; i < 8; ++i)
+        opcode[i] = static_cast<std::uint8_t>(device.idcodeOpcode >> (8 * i));
+    const auto length = static_cast<std::uint32_t>(device.irLength);
+    FUZZ_CHECK(JTAG_Write(handle, ZEQ_TRUE, length, opcode, (length + 7) / 8, ZEQ_TAP_RUN_TEST_IDLE) == ZEQ_SUCCESS);
+    std::vector<std::uint8_t> word(4);
+    FUZZ_CHECK(JTAG_Read(handle, ZEQ_FALSE, 32, word.data(), &received, ZEQ_TAP_RUN_TEST_IDLE) == ZEQ_SUCCESS);
+    FUZZ_CHECK(Bits(word, 0, 32) == *device.idcode);
+}
+
 void Serve(const zeqsim::AdapterSpec &adapter, std::uint32_t index)
 {
     char name[ZEQ_DEVICE_NAME_BUFFER_SIZE];
@@ -98,6 +142,8 @@ void Serve(const zeqsim::AdapterSpec &adapter, std::uint32_t index)
         FUZZ_CHECK(walk.endOfChainFound);
         FUZZ_CHECK(FirstLines(walk.lines) == expected);
     }
+    if (!adapter.trst && !adapter.chain.empty())
+        CheckInstructionRegisters(adapter, handle);
 
     FUZZ_CHECK(JTAG_Close(handle) == ZEQ_SUCCESS);
     FUZZ_CHECK(JTAG_Close(handle) == ZEQ_INVALID_HANDLE);
