@@ -123,13 +123,15 @@ const std::vector<ControlSpec> Controls = {
 // clang-format on
 
 // Debian's fonts-wine ships a Tahoma clone outside the font search path;
-// register it when it is there, else the nearest sans face stands in.
+// register it when it is there, else the nearest sans face stands in. Its
+// bold file draws barely heavier than the regular one, so bold is left to the
+// renderer's emboldening of the regular face, which reads as bold.
 void RegisterWindowFaces()
 {
     static const bool registered = [] {
-        for (const char *path : {"/usr/share/wine/fonts/tahoma.ttf", "/usr/share/wine/fonts/tahomabd.ttf"})
-            if (QFile::exists(QString::fromLatin1(path)))
-                QFontDatabase::addApplicationFont(QString::fromLatin1(path));
+        const QString path = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+        if (QFile::exists(path))
+            QFontDatabase::addApplicationFont(path);
         return true;
     }();
     (void)registered;

@@ -8,10 +8,12 @@ RadioGroup::RadioGroup(const QString &caption, const QStringList &items, QWidget
     : QGroupBox(caption, parent), m_buttons(new QButtonGroup(this))
 {
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(6, 2, 2, 2);
+    // Tight margins: the items' captions fill the group's fixed width.
+    layout->setContentsMargins(2, 2, 0, 2);
     layout->setSpacing(0);
     for (int i = 0; i < items.size(); ++i) {
         auto *button = new QRadioButton(items[i], this);
+        button->setStyleSheet(QStringLiteral("QRadioButton { spacing: 2px; }"));
         m_buttons->addButton(button, i);
         layout->addWidget(button);
     }
