@@ -1,10 +1,10 @@
 #include "ChainWalk.h"
 
 #include "IdcodeDecoder.h"
+#include "LineFormat.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <cstdio>
 
 namespace {
 
@@ -35,21 +35,14 @@ void AddDeviceLines(std::vector<std::string> &lines, int number, std::uint32_t w
     std::uint8_t version = 0;
     DecodeIdcode(word, fullBits, manufacturer, manufacturerBits, partNumber, partNumberBits, version, versionBits);
 
-    char line[160];
-    std::snprintf(line, sizeof line, "  Device %2.2d:", number);
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "    IDCODE returned: $%8.8X == %%%s", static_cast<unsigned>(word),
-                  fullBits.c_str());
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "      Manufacturer : $     %3.3X == %%                      %s",
-                  static_cast<unsigned>(manufacturer), manufacturerBits.c_str());
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "      Part number  : $ %4.4X    == %%     %s", static_cast<unsigned>(partNumber),
-                  partNumberBits.c_str());
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "      Version      : $%1.1X        == %%%s", static_cast<unsigned>(version),
-                  versionBits.c_str());
-    lines.emplace_back(line);
+    lines.push_back(FormatLine("  Device %2.2d:", number));
+    lines.push_back(FormatLine("    IDCODE returned: $%8.8X == %%%s", static_cast<unsigned>(word), fullBits.c_str()));
+    lines.push_back(FormatLine("      Manufacturer : $     %3.3X == %%                      %s",
+                               static_cast<unsigned>(manufacturer), manufacturerBits.c_str()));
+    lines.push_back(FormatLine("      Part number  : $ %4.4X    == %%     %s", static_cast<unsigned>(partNumber),
+                               partNumberBits.c_str()));
+    lines.push_back(
+        FormatLine("      Version      : $%1.1X        == %%%s", static_cast<unsigned>(version), versionBits.c_str()));
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "IdcodeRead.h"
 
 #include "IdcodeDecoder.h"
+#include "LineFormat.h"
 
-#include <cstdio>
 
 TByteArray BuildIdcodeInstruction(std::uint32_t irLength, std::uint32_t bitCode)
 {
@@ -24,23 +24,12 @@ std::vector<std::string> IdcodeReportLines(std::uint32_t word)
     const bool valid = DecodeIdcode(word, fullBits, manufacturer, manufacturerBits, partNumber,
                                     partNumberBits, version, versionBits);
 
-    char line[128];
-    std::vector<std::string> lines;
-    if (!valid) {
-        std::snprintf(line, sizeof line, "No valid IDCODE was returned: $%8.8X", static_cast<unsigned>(word));
-        lines.emplace_back(line);
-        return lines;
-    }
-    std::snprintf(line, sizeof line, "IDCODE returned: $%8.8X (%s)", static_cast<unsigned>(word), fullBits.c_str());
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "  Manufacturer: $%3.3X (%s)", static_cast<unsigned>(manufacturer),
-                  manufacturerBits.c_str());
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "  Part number : $%4.4X (%s)", static_cast<unsigned>(partNumber),
-                  partNumberBits.c_str());
-    lines.emplace_back(line);
-    std::snprintf(line, sizeof line, "  Version     : $%1.1X (%s)", static_cast<unsigned>(version),
-                  versionBits.c_str());
-    lines.emplace_back(line);
-    return lines;
+    if (!valid)
+        return {FormatLine("No valid IDCODE was returned: $%8.8X", static_cast<unsigned>(word))};
+    return {
+        FormatLine("IDCODE returned: $%8.8X (%s)", static_cast<unsigned>(word), fullBits.c_str()),
+        FormatLine("  Manufacturer: $%3.3X (%s)", static_cast<unsigned>(manufacturer), manufacturerBits.c_str()),
+        FormatLine("  Part number : $%4.4X (%s)", static_cast<unsigned>(partNumber), partNumberBits.c_str()),
+        FormatLine("  Version     : $%1.1X (%s)", static_cast<unsigned>(version), versionBits.c_str()),
+    };
 }

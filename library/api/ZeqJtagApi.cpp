@@ -126,6 +126,15 @@ ZEQ_STATUS checkWriteData(std::uint32_t bits, const std::uint8_t *data, std::uin
     return ZEQ_SUCCESS;
 }
 
+ZEQ_STATUS checkReadTarget(const std::uint8_t *data, const std::uint32_t *bytesRead)
+{
+    if (!data)
+        return ZEQ_NULL_READ_DATA_BUFFER_POINTER;
+    if (!bytesRead)
+        return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+    return ZEQ_SUCCESS;
+}
+
 std::optional<TapState> exitState(std::uint32_t code)
 {
     switch (code) {
@@ -401,10 +410,8 @@ ZEQ_STATUS JTAG_Read(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t b
     return withAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if (const ZEQ_STATUS s = checkBits(bitCount))
             return s;
-        if (!readData)
-            return ZEQ_NULL_READ_DATA_BUFFER_POINTER;
-        if (!bytesRead)
-            return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+        if (const ZEQ_STATUS s = checkReadTarget(readData, bytesRead))
+            return s;
         const auto exit = exitState(tapExitState);
         if (!exit)
             return ZEQ_INVALID_TAP_CONTROLLER_STATE;
@@ -425,10 +432,8 @@ ZEQ_STATUS JTAG_WriteRead(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint3
             return s;
         if (const ZEQ_STATUS s = checkWriteData(bitCount, writeData, byteCount))
             return s;
-        if (!readData)
-            return ZEQ_NULL_READ_DATA_BUFFER_POINTER;
-        if (!bytesRead)
-            return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+        if (const ZEQ_STATUS s = checkReadTarget(readData, bytesRead))
+            return s;
         const auto exit = exitState(tapExitState);
         if (!exit)
             return ZEQ_INVALID_TAP_CONTROLLER_STATE;
