@@ -4,7 +4,10 @@
 #include <cstddef>
 #include <limits>
 
-bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray &buffer)
+namespace {
+
+template <typename Char>
+bool ParseBits(std::basic_string_view<Char> text, std::int32_t &bitCount, TByteArray &buffer)
 {
     bitCount = 0;
     buffer.clear();
@@ -15,7 +18,7 @@ bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray 
     // character.
     std::size_t bits = 0;
     bool invalid = false;
-    for (const char c : text) {
+    for (const Char c : text) {
         const bool isBit = (c == '0') | (c == '1');
         bits += isBit;
         invalid |= !isBit & (c != ' ');
@@ -41,6 +44,18 @@ bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray 
         buffer[out] = static_cast<std::uint8_t>(byte);
     bitCount = static_cast<std::int32_t>(bits);
     return true;
+}
+
+} // namespace
+
+bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray &buffer)
+{
+    return ParseBits(text, bitCount, buffer);
+}
+
+bool BitStringToBytes(std::u16string_view text, std::int32_t &bitCount, TByteArray &buffer)
+{
+    return ParseBits(text, bitCount, buffer);
 }
 
 bool BytesToBitString(std::string &text, std::int32_t bitCount, TByteArray &buffer)

@@ -13,6 +13,8 @@ using TByteArray = std::vector<std::uint8_t>;
 // describe the bits (unused high bits of the last byte zero). On failure
 // (no bit, or any other character anywhere) bitCount is 0 and buffer empty.
 bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray &buffer);
+// The same for a UTF-16 text, as the write field holds it.
+bool BitStringToBytes(std::u16string_view text, std::int32_t &bitCount, TByteArray &buffer);
 
 // Renders the first bitCount bits of buffer, last bit leftmost, in groups of
 // eight counted from the right. Fails, with empty text and the buffer

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BitTextField.h"
 #include "DeviceTable.h"
 #include "LogView.h"
 #include "RadioGroup.h"
@@ -72,9 +73,28 @@ ZEQ_BOOL TfrmJtagTest::SelectedRegisterFlag() const
     return LibraryBool(rgWriteRegister->itemIndex() == 1);
 }
 
-std::string TfrmJtagTest::WriteText() const
+QStringView TfrmJtagTest::WriteText() const
 {
-    return edtWrite->text().toStdString();
+    return edtWrite->view();
+}
+
+void TfrmJtagTest::LogWithWriteText(const char *head)
+{
+    const QStringView text = WriteText();
+    const QLatin1String prefix(head);
+    QString entry;
+    entry.reserve(prefix.size() + text.size() + 3);
+    entry.append(prefix).append(QLatin1String(" (")).append(text).append(QLatin1Char(')'));
+    Log(entry);
+}
+
+void TfrmJtagTest::LogWithBits(const char *head, const std::string &bits)
+{
+    const QLatin1String prefix(head);
+    QString entry;
+    entry.reserve(prefix.size() + static_cast<qsizetype>(bits.size()) + 3);
+    entry.append(prefix).append(QLatin1String(" (")).append(QLatin1String(bits.data(), static_cast<qsizetype>(bits.size()))).append(QLatin1Char(')'));
+    Log(entry);
 }
 
 void TfrmJtagTest::AddDeviceItem(const QString &caption, int row)

@@ -2,12 +2,12 @@
 // line in the log.
 #pragma once
 
+#include "BitTextField.h"
 #include "zeqjtag.h"
 
 #include <QCheckBox>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
 
@@ -93,7 +93,7 @@ public:
     QPushButton *btnJTAG_AddDeviceWriteReadCmd = nullptr;
     QPushButton *btnJTAG_ExecuteCmdSequence = nullptr;
     RadioGroup *rgWriteRegister = nullptr;
-    QLineEdit *edtWrite = nullptr;
+    BitTextField *edtWrite = nullptr;
     MaskedNumericField *mskReadBits = nullptr;
 
     // Chain-identification panel
@@ -153,8 +153,13 @@ public:
     std::uint32_t SelectedTapExitState() const;
     // True (instruction register) when item 1 of the register group is selected.
     ZEQ_BOOL SelectedRegisterFlag() const;
-    // The text of the write-data field.
-    std::string WriteText() const;
+    // The text of the write-data field, without a copy: it can run to a
+    // million characters. Valid until the field is next edited.
+    QStringView WriteText() const;
+    // "<head> (<text of edtWrite>)", joined without printf formatting.
+    void LogWithWriteText(const char *head);
+    // "<head> (<bits>)" for a rendered bit text.
+    void LogWithBits(const char *head, const std::string &bits);
 
     // The device selector keeps the row number with each item.
     void AddDeviceItem(const QString &caption, int row);

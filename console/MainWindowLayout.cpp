@@ -1,5 +1,6 @@
 // The window's fixed layout, control by control: positions in pixels from the
 // parent's top-left corner at 96 dots per inch.
+#include "BitTextField.h"
 #include "LogView.h"
 #include "MainWindow.h"
 #include "MaskedNumericField.h"
@@ -178,7 +179,7 @@ QWidget *Create(const ControlSpec &control, QWidget *parent)
         widget = new MaskedNumericField(control.positions, caption, parent);
         break;
     case Kind::Text:
-        widget = new QLineEdit(caption, parent);
+        widget = new BitTextField(caption, parent);
         break;
     case Kind::Combo:
         widget = new SelectorComboBox(parent);

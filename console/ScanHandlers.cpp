@@ -9,8 +9,9 @@
 std::optional<WriteData> ReadWriteData(TfrmJtagTest &window)
 {
     WriteData data;
-    const std::string text = window.WriteText();
-    if (!BitStringToBytes(text, data.bitCount, data.bytes)) {
+    const QStringView text = window.WriteText();
+    if (!BitStringToBytes(std::u16string_view(text.utf16(), static_cast<std::size_t>(text.size())), data.bitCount,
+                          data.bytes)) {
         window.Log(QStringLiteral("Error in bit string"));
         return std::nullopt;
     }
@@ -45,7 +46,7 @@ void TfrmJtagTest::btnJTAG_WriteClick()
         return;
     }
     // The text as the user typed it, blanks and all.
-    Logf("JTAG_Write: JTAG data written (%s)", WriteText().c_str());
+    LogWithWriteText("JTAG_Write: JTAG data written");
 }
 
 void TfrmJtagTest::btnJTAG_ReadClick()
@@ -64,7 +65,7 @@ void TfrmJtagTest::btnJTAG_ReadClick()
     }
     std::string text;
     BytesToBitString(text, static_cast<std::int32_t>(*bits), buffer);
-    Logf("JTAG_Read: JTAG data read (%s)", text.c_str());
+    LogWithBits("JTAG_Read: JTAG data read", text);
 }
 
 void TfrmJtagTest::btnJTAG_WriteReadClick()
@@ -81,9 +82,9 @@ void TfrmJtagTest::btnJTAG_WriteReadClick()
         LogError("JTAG_WriteRead", status);
         return;
     }
-    Logf("JTAG_WriteRead: JTAG data written (%s)", WriteText().c_str());
+    LogWithWriteText("JTAG_WriteRead: JTAG data written");
     // As many bits as were written; the reported byte count is not used.
     std::string text;
     BytesToBitString(text, data->bitCount, readBuffer);
-    Logf("JTAG_WriteRead: JTAG data read (%s)", text.c_str());
+    LogWithBits("JTAG_WriteRead: JTAG data read", text);
 }

@@ -37,7 +37,7 @@ void TfrmJtagTest::btnJTAG_AddWriteCmdClick()
         LogError("JTAG_AddWriteCmd", status);
         return;
     }
-    Logf("JTAG_AddWriteCmd: JTAG data written to internal buffer (%s)", WriteText().c_str());
+    LogWithWriteText("JTAG_AddWriteCmd: JTAG data written to internal buffer");
 }
 
 void TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick()
@@ -52,7 +52,7 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick()
         LogError("JTAG_AddDeviceWriteCmd", status);
         return;
     }
-    Logf("JTAG_AddDeviceWriteCmd: JTAG data written to internal buffer (%s)", WriteText().c_str());
+    LogWithWriteText("JTAG_AddDeviceWriteCmd: JTAG data written to internal buffer");
 }
 
 void TfrmJtagTest::btnJTAG_AddReadCmdClick()
@@ -92,7 +92,7 @@ void TfrmJtagTest::btnJTAG_AddWriteReadCmdClick()
         LogError("JTAG_AddWriteReadCmd", status);
         return;
     }
-    Logf("JTAG_AddWriteReadCmd: JTAG data written to internal buffer (%s)", WriteText().c_str());
+    LogWithWriteText("JTAG_AddWriteReadCmd: JTAG data written to internal buffer");
     Log(QStringLiteral("JTAG_AddWriteReadCmd: JTAG data to read succesfully put in command buffer"));
 }
 
@@ -108,7 +108,7 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick()
         LogError("JTAG_AddDeviceWriteReadCmd", status);
         return;
     }
-    Logf("JTAG_AddDeviceWriteReadCmd: JTAG data written to internal buffer (%s)", WriteText().c_str());
+    LogWithWriteText("JTAG_AddDeviceWriteReadCmd: JTAG data written to internal buffer");
     Log(QStringLiteral("JTAG_AddDeviceWriteReadCmd: JTAG data to read succesfully put in command buffer"));
 }
 
@@ -131,5 +131,5 @@ void TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick()
         TByteArray buffer = executeBuffer.bytes();
         BytesToBitString(text, *bits, buffer);
     }
-    Logf("JTAG_ExecuteCmdSequence: JTAG data read (%s)", text.c_str());
+    LogWithBits("JTAG_ExecuteCmdSequence: JTAG data read", text);
 }

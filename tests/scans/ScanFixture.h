@@ -2,6 +2,7 @@
 // driven as the user drives them.
 #pragma once
 
+#include "BitTextField.h"
 #include "ConsoleFixture.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
@@ -17,8 +18,9 @@ protected:
         openFirstDevice();
     }
 
-    // Replaces the whole text of a line edit by typing.
-    static void typeText(QLineEdit *edit, const QString &text)
+    // Replaces the whole text of a line edit or the write field by typing.
+    template <typename Edit>
+    static void typeText(Edit *edit, const QString &text)
     {
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
