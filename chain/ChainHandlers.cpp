@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "ChainWalk.h"
+#include "IdcodeDecoder.h"
 #include "IdcodeRead.h"
 #include "MaskedNumericField.h"
 #include "StatusCodeName.h"
@@ -46,10 +47,7 @@ void TfrmJtagTest::btnReadIDCODEClick()
         return;
     }
 
-    const std::uint32_t word = static_cast<std::uint32_t>(readData[0]) | static_cast<std::uint32_t>(readData[1]) << 8 |
-                               static_cast<std::uint32_t>(readData[2]) << 16 |
-                               static_cast<std::uint32_t>(readData[3]) << 24;
-    for (const std::string &line : IdcodeReportLines(word))
+    for (const std::string &line : IdcodeReportLines(LittleEndianWord(readData.data())))
         Log(QString::fromStdString(line));
 }
 

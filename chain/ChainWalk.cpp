@@ -10,12 +10,6 @@ namespace {
 
 constexpr std::uint32_t EndOfChainMarker = 0x000000FF;
 
-std::uint32_t WordAt(const TByteArray &bytes, std::size_t offset)
-{
-    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
-           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
-}
-
 // Removes the bit at the offset: bytes offset .. n-1, one little-endian bit
 // string, move down one place; bit 7 of byte n-1 becomes 0.
 void DropOneBit(TByteArray &bytes, std::size_t offset, std::size_t n)
@@ -30,19 +24,16 @@ void DropOneBit(TByteArray &bytes, std::size_t offset, std::size_t n)
 
 void AddDeviceLines(std::vector<std::string> &lines, int number, std::uint32_t word)
 {
-    std::string fullBits, manufacturerBits, partNumberBits, versionBits;
-    std::uint16_t manufacturer = 0, partNumber = 0;
-    std::uint8_t version = 0;
-    DecodeIdcode(word, fullBits, manufacturer, manufacturerBits, partNumber, partNumberBits, version, versionBits);
+    const Idcode id = DecodeIdcode(word);
 
     lines.push_back(FormatLine("  Device %2.2d:", number));
-    lines.push_back(FormatLine("    IDCODE returned: $%8.8X == %%%s", static_cast<unsigned>(word), fullBits.c_str()));
+    lines.push_back(FormatLine("    IDCODE returned: $%8.8X == %%%s", static_cast<unsigned>(word), id.fullBits.c_str()));
     lines.push_back(FormatLine("      Manufacturer : $     %3.3X == %%                      %s",
-                               static_cast<unsigned>(manufacturer), manufacturerBits.c_str()));
-    lines.push_back(FormatLine("      Part number  : $ %4.4X    == %%     %s", static_cast<unsigned>(partNumber),
-                               partNumberBits.c_str()));
+                               unsigned{id.manufacturer.value}, id.manufacturer.bits.c_str()));
+    lines.push_back(FormatLine("      Part number  : $ %4.4X    == %%     %s", unsigned{id.partNumber.value},
+                               id.partNumber.bits.c_str()));
     lines.push_back(
-        FormatLine("      Version      : $%1.1X        == %%%s", static_cast<unsigned>(version), versionBits.c_str()));
+        FormatLine("      Version      : $%1.1X        == %%%s", unsigned{id.version.value}, id.version.bits.c_str()));
 }
 
 } // namespace
@@ -64,7 +55,7 @@ ChainWalkResult WalkChain(TByteArray received, std::uint32_t receivedCount)
     std::size_t offset = 0;
     std::size_t bitCount = 0;
     while (offset + 4 <= n) {
-        const std::uint32_t word = WordAt(received, offset);
+        const std::uint32_t word = LittleEndianWord(received.data() + offset);
         if (word & 1u) {
             if (word != EndOfChainMarker)
                 AddDeviceLines(result.lines, counter + 1, word);

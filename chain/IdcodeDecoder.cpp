@@ -1,35 +1,41 @@
 #include "IdcodeDecoder.h"
 
-bool DecodeIdcode(std::uint32_t word, std::string &fullBits, std::uint16_t &manufacturer,
-                  std::string &manufacturerBits, std::uint16_t &partNumber, std::string &partNumberBits,
-                  std::uint8_t &version, std::string &versionBits)
+namespace {
+
+struct FieldLayout {
+    IdcodeField Idcode::*field;
+    int lowBit;
+    int width;
+};
+
+// IEEE 1149.1 clause 12.1.1, most significant field first; bit 0 is the mark.
+constexpr FieldLayout Layout[] = {
+    {&Idcode::version, 28, 4},
+    {&Idcode::partNumber, 12, 16},
+    {&Idcode::manufacturer, 1, 11},
+};
+
+std::string BitText(std::uint32_t value, int width)
 {
-    const bool valid = (word & 1u) != 0;
+    std::string text(static_cast<std::size_t>(width), '0');
+    for (int i = 0; i < width; ++i)
+        if ((value >> (width - 1 - i)) & 1u)
+            text[static_cast<std::size_t>(i)] = '1';
+    return text;
+}
 
-    fullBits.clear();
-    manufacturerBits.clear();
-    partNumberBits.clear();
-    versionBits.clear();
-    manufacturer = 0;
-    partNumber = 0;
-    version = 0;
+} // namespace
 
-    for (int n = 31; n >= 0; --n) {
-        const unsigned bit = (word >> n) & 1u;
-        const char c = bit ? '1' : '0';
-        fullBits += c;
-        if (n >= 28) {
-            version = static_cast<std::uint8_t>(version * 2 + bit);
-            versionBits += c;
-        } else if (n >= 12) {
-            partNumber = static_cast<std::uint16_t>(partNumber * 2 + bit);
-            partNumberBits += c;
-        } else if (n >= 1) {
-            manufacturer = static_cast<std::uint16_t>(manufacturer * 2 + bit);
-            manufacturerBits += c;
-        }
-        if (n == 28 || n == 12 || n == 1)
-            fullBits += ' ';
+Idcode DecodeIdcode(std::uint32_t word)
+{
+    Idcode id;
+    id.valid = (word & 1u) != 0;
+    for (const auto &[field, lowBit, width] : Layout) {
+        IdcodeField &out = id.*field;
+        out.value = static_cast<std::uint16_t>((word >> lowBit) & ((1u << width) - 1));
+        out.bits = BitText(out.value, width);
+        id.fullBits += out.bits + ' ';
     }
-    return valid;
+    id.fullBits += id.valid ? '1' : '0';
+    return id;
 }

@@ -7,71 +7,47 @@
 #include <string>
 #include <vector>
 
+// Readable failures: gtest finds the printer by the argument type.
+void PrintTo(const Idcode &d, std::ostream *os)
+{
+    *os << d.valid << " [" << d.fullBits << "] v" << d.version.value << " (" << d.version.bits << ") p"
+        << d.partNumber.value << " (" << d.partNumber.bits << ") m" << d.manufacturer.value << " ("
+        << d.manufacturer.bits << ")";
+}
+
 namespace {
-
-struct Decoded {
-    bool valid = false;
-    std::string fullBits;
-    std::uint16_t manufacturer = 0;
-    std::string manufacturerBits;
-    std::uint16_t partNumber = 0;
-    std::string partNumberBits;
-    std::uint8_t version = 0;
-    std::string versionBits;
-
-    bool operator==(const Decoded &) const = default;
-};
-
-void PrintTo(const Decoded &d, std::ostream *os)
-{
-    *os << d.valid << " [" << d.fullBits << "] v" << int(d.version) << " (" << d.versionBits << ") p"
-        << d.partNumber << " (" << d.partNumberBits << ") m" << d.manufacturer << " (" << d.manufacturerBits << ")";
-}
-
-void DecodeInto(std::uint32_t word, Decoded &d)
-{
-    d.valid = DecodeIdcode(word, d.fullBits, d.manufacturer, d.manufacturerBits, d.partNumber, d.partNumberBits,
-                           d.version, d.versionBits);
-}
 
 struct DecodeCase {
     std::uint32_t word;
-    Decoded expected;
+    Idcode expected;
 };
 
 const DecodeCase kDecodeCases[] = {
     {0x12345679,
-     {true, "0001 0010001101000101 01100111100 1", 0x33C, "01100111100", 0x2345, "0010001101000101", 1, "0001"}},
+     {true, "0001 0010001101000101 01100111100 1", {1, "0001"}, {0x2345, "0010001101000101"}, {0x33C, "01100111100"}}},
     {0x00000000,
-     {false, "0000 0000000000000000 00000000000 0", 0x000, "00000000000", 0x0000, "0000000000000000", 0, "0000"}},
+     {false, "0000 0000000000000000 00000000000 0", {0, "0000"}, {0x0000, "0000000000000000"}, {0x000, "00000000000"}}},
     {0xFFFFFFFF,
-     {true, "1111 1111111111111111 11111111111 1", 0x7FF, "11111111111", 0xFFFF, "1111111111111111", 15, "1111"}},
+     {true, "1111 1111111111111111 11111111111 1", {15, "1111"}, {0xFFFF, "1111111111111111"}, {0x7FF, "11111111111"}}},
     {0x000000FF,
-     {true, "0000 0000000000000000 00001111111 1", 0x07F, "00001111111", 0x0000, "0000000000000000", 0, "0000"}},
+     {true, "0000 0000000000000000 00001111111 1", {0, "0000"}, {0x0000, "0000000000000000"}, {0x07F, "00001111111"}}},
     {0x87654320,
-     {false, "1000 0111011001010100 00110010000 0", 0x190, "00110010000", 0x7654, "0111011001010100", 8, "1000"}},
+     {false, "1000 0111011001010100 00110010000 0", {8, "1000"}, {0x7654, "0111011001010100"}, {0x190, "00110010000"}}},
 };
 
 class DecodeIdcodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
 TEST_P(DecodeIdcodeTest, Decodes)
 {
-    Decoded d;
-    DecodeInto(GetParam().word, d);
-    EXPECT_EQ(d, GetParam().expected);
+    EXPECT_EQ(DecodeIdcode(GetParam().word), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DecodeIdcodeTest, ::testing::ValuesIn(kDecodeCases));
 
-// The walk reuses one set of outputs for many words: nothing may carry over.
-TEST(DecodeIdcodeTest, SecondCallLeavesNoTraceOfTheFirst)
+TEST(LittleEndianWordTest, FirstByteIsLeastSignificant)
 {
-    Decoded d;
-    DecodeInto(0xFFFFFFFF, d);
-    DecodeInto(0x87654320, d);
-    EXPECT_EQ(d, kDecodeCases[4].expected);
-    DecodeInto(0x12345679, d);
-    EXPECT_EQ(d, kDecodeCases[0].expected);
+    const std::uint8_t bytes[] = {0x79, 0x56, 0x34, 0x12};
+    EXPECT_EQ(LittleEndianWord(bytes), 0x12345679u);
 }
 
 struct InstructionCase {
