@@ -1,51 +1,14 @@
 #include "StatusCodeName.h"
 
-#include <array>
-
-namespace {
-
-// Codes 0..47; the empty entries (6..19) have no name.
-constexpr std::array<std::string_view, 48> StatusNames = {
-    "ZEQ_SUCCESS",
-    "ZEQ_INVALID_HANDLE",
-    "ZEQ_DEVICE_NOT_FOUND",
-    "ZEQ_DEVICE_NOT_OPENED",
-    "ZEQ_IO_ERROR",
-    "ZEQ_INSUFFICIENT_RESOURCES",
-    "", "", "", "", "", "", "", "", "", "", "", "", "", "",
-    "ZEQ_FAILED_TO_COMPLETE_COMMAND",
-    "ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG",
-    "ZEQ_INVALID_DEVICE_NAME_INDEX",
-    "ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER",
-    "ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL",
-    "ZEQ_INVALID_DEVICE_NAME",
-    "ZEQ_INVALID_LOCATION_ID",
-    "ZEQ_DEVICE_IN_USE",
-    "ZEQ_TOO_MANY_DEVICES",
-    "ZEQ_INVALID_CLOCK_DIVISOR",
-    "ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER",
-    "ZEQ_INVALID_NUMBER_BITS",
-    "ZEQ_NULL_WRITE_DATA_BUFFER_POINTER",
-    "ZEQ_INVALID_NUMBER_BYTES",
-    "ZEQ_NUMBER_BYTES_TOO_SMALL",
-    "ZEQ_INVALID_TAP_CONTROLLER_STATE",
-    "ZEQ_NULL_READ_DATA_BUFFER_POINTER",
-    "ZEQ_COMMAND_SEQUENCE_BUFFER_FULL",
-    "ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER",
-    "ZEQ_NO_COMMAND_SEQUENCE",
-    "ZEQ_INVALID_NUMBER_CLOCK_PULSES",
-    "ZEQ_NULL_DLL_VERSION_BUFFER_POINTER",
-    "ZEQ_DLL_VERSION_BUFFER_TOO_SMALL",
-    "ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER",
-    "ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER",
-    "ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL",
-    "ZEQ_INVALID_LANGUAGE_CODE",
-    "ZEQ_INVALID_STATUS_CODE",
-};
-
-} // namespace
+#include "zeqjtag.h"
 
 std::string_view StatusCodeName(std::uint32_t status)
 {
-    return status < StatusNames.size() ? StatusNames[status] : std::string_view{};
+    switch (status) {
+#define ZEQ_STATUS_NAME_CASE(code, name) \
+    case code: return #name;
+        ZEQ_STATUS_LIST(ZEQ_STATUS_NAME_CASE)
+#undef ZEQ_STATUS_NAME_CASE
+    }
+    return {};
 }

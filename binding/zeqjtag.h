@@ -10,6 +10,7 @@
  *    a value the library writes is true when it is not 0.
  *  - Register flag: true selects the instruction register, false the data
  *    register.
+ *  - TAP exit state: ZEQ_TAP_TEST_LOGIC_RESET (1) to ZEQ_TAP_SHIFT_IR (6).
  *  - Scan data: bit 0 of byte 0 goes first on the wire. n bits fill
  *    (n + 7) / 8 bytes and a read never writes more than that;
  *    JTAG_ExecuteCmdSequence returns at most ZEQ_EXECUTE_BUFFER_SIZE bytes.
@@ -55,43 +56,48 @@ enum {
     ZEQ_TAP_SHIFT_IR = 6
 };
 
-/* Status codes. 6..19 and everything above 47 are unused. */
-enum {
-    ZEQ_SUCCESS = 0,
-    ZEQ_INVALID_HANDLE = 1,
-    ZEQ_DEVICE_NOT_FOUND = 2,
-    ZEQ_DEVICE_NOT_OPENED = 3,
-    ZEQ_IO_ERROR = 4,
-    ZEQ_INSUFFICIENT_RESOURCES = 5,
-    ZEQ_FAILED_TO_COMPLETE_COMMAND = 20,
-    ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG = 21,
-    ZEQ_INVALID_DEVICE_NAME_INDEX = 22,
-    ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER = 23,
-    ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL = 24,
-    ZEQ_INVALID_DEVICE_NAME = 25,
-    ZEQ_INVALID_LOCATION_ID = 26,
-    ZEQ_DEVICE_IN_USE = 27,
-    ZEQ_TOO_MANY_DEVICES = 28,
-    ZEQ_INVALID_CLOCK_DIVISOR = 29,
-    ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER = 30,
-    ZEQ_INVALID_NUMBER_BITS = 31,
-    ZEQ_NULL_WRITE_DATA_BUFFER_POINTER = 32,
-    ZEQ_INVALID_NUMBER_BYTES = 33,
-    ZEQ_NUMBER_BYTES_TOO_SMALL = 34,
-    ZEQ_INVALID_TAP_CONTROLLER_STATE = 35,
-    ZEQ_NULL_READ_DATA_BUFFER_POINTER = 36,
-    ZEQ_COMMAND_SEQUENCE_BUFFER_FULL = 37,
-    ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER = 38,
-    ZEQ_NO_COMMAND_SEQUENCE = 39,
-    ZEQ_INVALID_NUMBER_CLOCK_PULSES = 40,
-    ZEQ_NULL_DLL_VERSION_BUFFER_POINTER = 41,
-    ZEQ_DLL_VERSION_BUFFER_TOO_SMALL = 42,
-    ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER = 43,
-    ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER = 44,
-    ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL = 45,
-    ZEQ_INVALID_LANGUAGE_CODE = 46,
-    ZEQ_INVALID_STATUS_CODE = 47
-};
+/* The status codes, as X(code, name): the one list from which the enum, the
+ * console's status names and the library's messages are made. 6..19 and
+ * everything above 47 are unused. */
+#define ZEQ_STATUS_LIST(X)                           \
+    X(0, ZEQ_SUCCESS)                                \
+    X(1, ZEQ_INVALID_HANDLE)                         \
+    X(2, ZEQ_DEVICE_NOT_FOUND)                       \
+    X(3, ZEQ_DEVICE_NOT_OPENED)                      \
+    X(4, ZEQ_IO_ERROR)                               \
+    X(5, ZEQ_INSUFFICIENT_RESOURCES)                 \
+    X(20, ZEQ_FAILED_TO_COMPLETE_COMMAND)            \
+    X(21, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG)    \
+    X(22, ZEQ_INVALID_DEVICE_NAME_INDEX)             \
+    X(23, ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER)       \
+    X(24, ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL)          \
+    X(25, ZEQ_INVALID_DEVICE_NAME)                   \
+    X(26, ZEQ_INVALID_LOCATION_ID)                   \
+    X(27, ZEQ_DEVICE_IN_USE)                         \
+    X(28, ZEQ_TOO_MANY_DEVICES)                      \
+    X(29, ZEQ_INVALID_CLOCK_DIVISOR)                 \
+    X(30, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER)      \
+    X(31, ZEQ_INVALID_NUMBER_BITS)                   \
+    X(32, ZEQ_NULL_WRITE_DATA_BUFFER_POINTER)        \
+    X(33, ZEQ_INVALID_NUMBER_BYTES)                  \
+    X(34, ZEQ_NUMBER_BYTES_TOO_SMALL)                \
+    X(35, ZEQ_INVALID_TAP_CONTROLLER_STATE)          \
+    X(36, ZEQ_NULL_READ_DATA_BUFFER_POINTER)         \
+    X(37, ZEQ_COMMAND_SEQUENCE_BUFFER_FULL)          \
+    X(38, ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER)    \
+    X(39, ZEQ_NO_COMMAND_SEQUENCE)                   \
+    X(40, ZEQ_INVALID_NUMBER_CLOCK_PULSES)           \
+    X(41, ZEQ_NULL_DLL_VERSION_BUFFER_POINTER)       \
+    X(42, ZEQ_DLL_VERSION_BUFFER_TOO_SMALL)          \
+    X(43, ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER)     \
+    X(44, ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER)     \
+    X(45, ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL)        \
+    X(46, ZEQ_INVALID_LANGUAGE_CODE)                 \
+    X(47, ZEQ_INVALID_STATUS_CODE)
+
+#define ZEQ_STATUS_ENUMERATOR(code, name) name = code,
+enum { ZEQ_STATUS_LIST(ZEQ_STATUS_ENUMERATOR) };
+#undef ZEQ_STATUS_ENUMERATOR
 
 /* Buffer sizes the console passes. */
 #define ZEQ_DEVICE_NAME_BUFFER_SIZE 50
@@ -99,70 +105,158 @@ enum {
 #define ZEQ_ERROR_MESSAGE_BUFFER_SIZE 128
 #define ZEQ_EXECUTE_BUFFER_SIZE 131072
 
-/* Number of adapters on the bus. */
+/* The limits of the arguments, inclusive. Plain decimal numbers, so that they
+ * can also be written into texts with the preprocessor's # operator. */
+#define ZEQ_MIN_SCAN_BITS 2
+#define ZEQ_MAX_SCAN_BITS 524280     /* 65535 bytes' worth */
+#define ZEQ_MAX_SCAN_BYTES 65535
+#define ZEQ_MAX_CLOCK_DIVISOR 65535
+#define ZEQ_MIN_CLOCK_PULSES 1
+#define ZEQ_MAX_CLOCK_PULSES 2000000000
+
+/*
+ * Each entry point below names the statuses it returns besides ZEQ_SUCCESS.
+ * Its checks run in the order given; the first that fails is returned, and a
+ * failed call writes nothing. Besides those, every entry point that takes a
+ * handle or works on the adapters may return ZEQ_INSUFFICIENT_RESOURCES when
+ * memory runs out, and ZEQ_IO_ERROR while the adapter's remote target is lost
+ * (until JTAG_Close).
+ */
+
+/* Number of adapters on the bus.
+ * Returns ZEQ_IO_ERROR if the adapters' configuration could not be read,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if deviceCount is null. */
 typedef ZEQ_STATUS JTAG_GetNumDevices_fn(int32_t *deviceCount);
-/* Name (zero-terminated, within nameSize) and location of adapter deviceIndex. */
+/* Name (zero-terminated, within nameSize) and location of adapter deviceIndex.
+ * Returns ZEQ_IO_ERROR if the configuration could not be read,
+ * ZEQ_INVALID_DEVICE_NAME_INDEX if there is no such adapter,
+ * ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER, ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if locationId is null. */
 typedef ZEQ_STATUS JTAG_GetDeviceNameLocID_fn(uint32_t deviceIndex, char *name, uint32_t nameSize,
                                               int32_t *locationId);
-/* Opens the first adapter not in use. */
+/* Opens the first adapter not in use.
+ * Returns ZEQ_IO_ERROR if the configuration could not be read,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if handle is null,
+ * ZEQ_DEVICE_NOT_FOUND if there are no adapters or a remote target does not
+ * answer, ZEQ_DEVICE_IN_USE if all are open, ZEQ_INSUFFICIENT_RESOURCES when
+ * no handles are left. */
 typedef ZEQ_STATUS JTAG_Open_fn(ZEQ_HANDLE *handle);
-/* Opens the adapter with this name and location. */
+/* Opens the adapter with this name and location.
+ * Returns ZEQ_IO_ERROR if the configuration could not be read,
+ * ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER
+ * if handle is null, ZEQ_INVALID_DEVICE_NAME, ZEQ_INVALID_LOCATION_ID if the
+ * named adapter has another location, ZEQ_DEVICE_IN_USE,
+ * ZEQ_DEVICE_NOT_FOUND if its remote target does not answer,
+ * ZEQ_INSUFFICIENT_RESOURCES when no handles are left. */
 typedef ZEQ_STATUS JTAG_OpenEx_fn(const char *name, int32_t locationId, ZEQ_HANDLE *handle);
-/* Closes an open adapter. */
+/* Closes an open adapter, also one whose remote target was lost.
+ * Returns ZEQ_INVALID_HANDLE. */
 typedef ZEQ_STATUS JTAG_Close_fn(ZEQ_HANDLE handle);
-/* Sets the clock divisor, drives every pin low, loop-back off, every TAP to Test-Logic-Reset. */
+/* Sets the clock divisor, drives every pin low, loop-back off, every TAP to Test-Logic-Reset.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_CLOCK_DIVISOR above
+ * ZEQ_MAX_CLOCK_DIVISOR. */
 typedef ZEQ_STATUS JTAG_InitDevice_fn(ZEQ_HANDLE handle, uint32_t clockDivisor);
-/* Frequency in Hz that a divisor gives; needs no adapter. */
+/* Frequency in Hz that a divisor gives; needs no adapter.
+ * Returns ZEQ_INVALID_CLOCK_DIVISOR above ZEQ_MAX_CLOCK_DIVISOR,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if frequencyHz is null. */
 typedef ZEQ_STATUS JTAG_GetClock_fn(uint32_t clockDivisor, int32_t *frequencyHz);
-/* Sets the clock divisor and reports the frequency it gives. */
+/* Sets the clock divisor and reports the frequency it gives.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_CLOCK_DIVISOR above
+ * ZEQ_MAX_CLOCK_DIVISOR, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if frequencyHz
+ * is null. */
 typedef ZEQ_STATUS JTAG_SetClock_fn(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *frequencyHz);
-/* Switches TDI-to-TDO loop-back on or off. */
+/* Switches TDI-to-TDO loop-back on or off.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if the
+ * adapter has not been initialised since it was opened. */
 typedef ZEQ_STATUS JTAG_SetLoopback_fn(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn);
-/* Reads the pins of each bank whose flag is true. */
+/* Reads the pins of each bank whose flag is true.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if a bank
+ * asked for has a null record, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not
+ * initialised. */
 typedef ZEQ_STATUS JTAG_GetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins,
                                     ZEQ_BOOL upperBank, TGpioPins *upperPins);
-/* Drives the pins of each bank whose flag is true. */
+/* Drives the pins of each bank whose flag is true.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if a bank
+ * asked for has a null record, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not
+ * initialised. */
 typedef ZEQ_STATUS JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins,
                                     ZEQ_BOOL upperBank, const TGpioPins *upperPins);
-/* Shifts bitCount bits of writeData into a register, then moves to tapExitState. */
+/* Shifts bitCount bits of writeData into a register, then moves to tapExitState.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS outside
+ * ZEQ_MIN_SCAN_BITS..ZEQ_MAX_SCAN_BITS, ZEQ_NULL_WRITE_DATA_BUFFER_POINTER,
+ * ZEQ_INVALID_NUMBER_BYTES above ZEQ_MAX_SCAN_BYTES,
+ * ZEQ_NUMBER_BYTES_TOO_SMALL for the bits, ZEQ_INVALID_TAP_CONTROLLER_STATE,
+ * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
 typedef ZEQ_STATUS JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                  const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
-/* Shifts bitCount bits out of a register (shifting ones in) into readData. */
+/* Shifts bitCount bits out of a register (shifting ones in) into readData.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS outside
+ * ZEQ_MIN_SCAN_BITS..ZEQ_MAX_SCAN_BITS, ZEQ_NULL_READ_DATA_BUFFER_POINTER,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if bytesRead is null,
+ * ZEQ_INVALID_TAP_CONTROLLER_STATE, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if
+ * not initialised. */
 typedef ZEQ_STATUS JTAG_Read_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                 uint8_t *readData, uint32_t *bytesRead, uint32_t tapExitState);
-/* Shifts writeData in and the register's old bits out into readData (byteCount bytes) in one scan. */
+/* Shifts writeData in and the register's old bits out into readData (byteCount bytes) in one scan.
+ * Returns the statuses of JTAG_Write's checks, then those of JTAG_Read's
+ * buffers, then ZEQ_INVALID_TAP_CONTROLLER_STATE and
+ * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG. */
 typedef ZEQ_STATUS JTAG_WriteRead_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                      const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
                                      uint32_t *bytesRead, uint32_t tapExitState);
-/* Pulses TCK with TMS low in the current TAP state. */
+/* Pulses TCK with TMS low in the current TAP state.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_CLOCK_PULSES outside
+ * ZEQ_MIN_CLOCK_PULSES..ZEQ_MAX_CLOCK_PULSES,
+ * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
 typedef ZEQ_STATUS JTAG_GenerateClockPulses_fn(ZEQ_HANDLE handle, uint32_t pulseCount);
-/* Empties the command sequence of the first adapter opened. */
+/* Empties the command sequence of the first adapter opened.
+ * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open. */
 typedef ZEQ_STATUS JTAG_ClearCmdSequence_fn(void);
-/* Empties the command sequence of one adapter. */
+/* Empties the command sequence of one adapter.
+ * Returns ZEQ_INVALID_HANDLE. */
 typedef ZEQ_STATUS JTAG_ClearDeviceCmdSequence_fn(ZEQ_HANDLE handle);
-/* Queues a write on the first adapter opened. */
+/* Queues a write on the first adapter opened.
+ * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open, then the scan checks
+ * of JTAG_Write up to ZEQ_INVALID_TAP_CONTROLLER_STATE, then
+ * ZEQ_COMMAND_SEQUENCE_BUFFER_FULL if the sequence would return more than
+ * ZEQ_EXECUTE_BUFFER_SIZE bytes or hold too much write data. */
 typedef ZEQ_STATUS JTAG_AddWriteCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
                                        uint32_t byteCount, uint32_t tapExitState);
-/* Queues a write on one adapter. */
+/* Queues a write on one adapter.
+ * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddWriteCmd. */
 typedef ZEQ_STATUS JTAG_AddDeviceWriteCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                              const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
-/* Queues a read on the first adapter opened. */
+/* Queues a read on the first adapter opened.
+ * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open,
+ * ZEQ_INVALID_NUMBER_BITS, ZEQ_INVALID_TAP_CONTROLLER_STATE,
+ * ZEQ_COMMAND_SEQUENCE_BUFFER_FULL. */
 typedef ZEQ_STATUS JTAG_AddReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState);
-/* Queues a read on one adapter. */
+/* Queues a read on one adapter.
+ * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddReadCmd. */
 typedef ZEQ_STATUS JTAG_AddDeviceReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                             uint32_t tapExitState);
-/* Queues a write-read on the first adapter opened. */
+/* Queues a write-read on the first adapter opened.
+ * Returns as JTAG_AddWriteCmd. */
 typedef ZEQ_STATUS JTAG_AddWriteReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                            const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
-/* Queues a write-read on one adapter. */
+/* Queues a write-read on one adapter.
+ * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddWriteCmd. */
 typedef ZEQ_STATUS JTAG_AddDeviceWriteReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
                                                  uint32_t bitCount, const uint8_t *writeData, uint32_t byteCount,
                                                  uint32_t tapExitState);
-/* Runs the queued commands; readData (ZEQ_EXECUTE_BUFFER_SIZE bytes) gets the bytes read. */
+/* Runs the queued commands; readData (ZEQ_EXECUTE_BUFFER_SIZE bytes) gets the bytes read.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if bytesRead is null,
+ * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised,
+ * ZEQ_NO_COMMAND_SEQUENCE if nothing is queued. */
 typedef ZEQ_STATUS JTAG_ExecuteCmdSequence_fn(ZEQ_HANDLE handle, uint8_t *readData, uint32_t *bytesRead);
-/* The library's version text. */
+/* The library's version text.
+ * Returns ZEQ_NULL_DLL_VERSION_BUFFER_POINTER, ZEQ_DLL_VERSION_BUFFER_TOO_SMALL. */
 typedef ZEQ_STATUS JTAG_GetDllVersion_fn(char *version, uint32_t versionSize);
-/* The library's message for a status code, in the language given ("EN"). */
+/* The library's message for a status code, in the language given ("EN").
+ * Returns ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER, ZEQ_INVALID_LANGUAGE_CODE,
+ * ZEQ_INVALID_STATUS_CODE for a code not in ZEQ_STATUS_LIST,
+ * ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER, ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL. */
 typedef ZEQ_STATUS JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STATUS statusCode, char *message,
                                               uint32_t messageSize);
 

@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr std::uint32_t MaxClockPulses = 2000000000;
+constexpr std::uint32_t MinClockPulses = ZEQ_MIN_CLOCK_PULSES;
+constexpr std::uint32_t MaxClockPulses = ZEQ_MAX_CLOCK_PULSES;
 // The adapter gets this long after initialising before its pins are driven.
 constexpr unsigned long TrstSettleMilliseconds = 50;
 
@@ -139,8 +140,9 @@ void TfrmJtagTest::btnJTAG_GenerateClockPulsesClick()
     }
     // A negative entry wraps far above the bound.
     const std::uint32_t pulses = Low32(*value);
-    if (pulses == 0 || pulses > MaxClockPulses) {
-        Log(QStringLiteral("JTAG_GenerateClockPulses: Nothing to generate (must be in range 1..2000000000)"));
+    if (pulses < MinClockPulses || pulses > MaxClockPulses) {
+        Logf("JTAG_GenerateClockPulses: Nothing to generate (must be in range %u..%u)", MinClockPulses,
+             MaxClockPulses);
         return;
     }
     const ZEQ_STATUS status = JTAG_GenerateClockPulses(SelectedHandle(), pulses);

@@ -28,7 +28,7 @@ std::optional<std::uint32_t> ReadBitsToRead(TfrmJtagTest &window, const char *en
     // A negative entry becomes a large unsigned number and is refused with the rest.
     const std::uint32_t bits = Low32(*value);
     if (!BitsToReadInRange(bits)) {
-        window.Logf("%s: Nothing to read (must be in range 2..524280)", entryPoint);
+        window.Logf("%s: Nothing to read (must be in range %u..%u)", entryPoint, MinBitsToRead, MaxBitsToRead);
         return std::nullopt;
     }
     return bits;

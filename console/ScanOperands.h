@@ -2,6 +2,7 @@
 #pragma once
 
 #include "BitStringCodec.h"
+#include "zeqjtag.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -10,9 +11,9 @@
 
 class TfrmJtagTest;
 
-// 65535 bytes' worth: the most one read may ask for.
-inline constexpr std::uint32_t MinBitsToRead = 2;
-inline constexpr std::uint32_t MaxBitsToRead = 524280;
+// The library's scan range: the most one read may ask for.
+inline constexpr std::uint32_t MinBitsToRead = ZEQ_MIN_SCAN_BITS;
+inline constexpr std::uint32_t MaxBitsToRead = ZEQ_MAX_SCAN_BITS;
 
 constexpr bool BitsToReadInRange(std::uint32_t bits) { return bits >= MinBitsToRead && bits <= MaxBitsToRead; }
 

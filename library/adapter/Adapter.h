@@ -2,7 +2,7 @@
 
 #include "adapter/CommandSequence.h"
 #include "adapter/JtagLink.h"
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
 #include <cstdint>
 #include <memory>

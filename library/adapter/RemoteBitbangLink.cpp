@@ -1,6 +1,6 @@
 #include "adapter/RemoteBitbangLink.h"
 
-#include "Protocol.h"
+#include "remote/Protocol.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "adapter/JtagLink.h"
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
-#include "Socket.h"
+#include "remote/Socket.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,7 @@
 // The shared library does not export it: its users name a configuration file.
 #pragma once
 
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
 #include <vector>
 

@@ -2,9 +2,15 @@
 
 #include "zeqjtag.h"
 
+#define ZEQ_TEXT_OF(number) #number
+#define ZEQ_TEXT(number) ZEQ_TEXT_OF(number)
+
 namespace zeqlib {
 
-const char *StatusText(std::uint32_t status)
+namespace {
+
+// The English sentence for each status of the contract's list, by code.
+constexpr const char *Message(std::uint32_t status)
 {
     switch (status) {
     case ZEQ_SUCCESS: return "The function completed successfully.";
@@ -26,19 +32,26 @@ const char *StatusText(std::uint32_t status)
     case ZEQ_INVALID_LOCATION_ID: return "The device with this name has another location identifier.";
     case ZEQ_DEVICE_IN_USE: return "The device is already in use.";
     case ZEQ_TOO_MANY_DEVICES: return "Too many devices are attached.";
-    case ZEQ_INVALID_CLOCK_DIVISOR: return "The clock divisor must be between 0 and 65535.";
+    case ZEQ_INVALID_CLOCK_DIVISOR:
+        return "The clock divisor must be between 0 and " ZEQ_TEXT(ZEQ_MAX_CLOCK_DIVISOR) ".";
     case ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER: return "A pointer to an input or output value is null.";
-    case ZEQ_INVALID_NUMBER_BITS: return "The number of bits must be between 2 and 524280.";
+    case ZEQ_INVALID_NUMBER_BITS:
+        return "The number of bits must be between " ZEQ_TEXT(ZEQ_MIN_SCAN_BITS) " and " ZEQ_TEXT(
+            ZEQ_MAX_SCAN_BITS) ".";
     case ZEQ_NULL_WRITE_DATA_BUFFER_POINTER: return "The write data buffer pointer is null.";
-    case ZEQ_INVALID_NUMBER_BYTES: return "The number of bytes must be at most 65535.";
+    case ZEQ_INVALID_NUMBER_BYTES: return "The number of bytes must be at most " ZEQ_TEXT(ZEQ_MAX_SCAN_BYTES) ".";
     case ZEQ_NUMBER_BYTES_TOO_SMALL: return "The number of bytes is too small for the number of bits.";
-    case ZEQ_INVALID_TAP_CONTROLLER_STATE: return "The TAP controller exit state must be between 1 and 6.";
+    case ZEQ_INVALID_TAP_CONTROLLER_STATE:
+        return "The TAP controller exit state must be between 1 and 6.";
     case ZEQ_NULL_READ_DATA_BUFFER_POINTER: return "The read data buffer pointer is null.";
     case ZEQ_COMMAND_SEQUENCE_BUFFER_FULL:
-        return "The command sequence is full: it may return at most 131072 bytes of read data.";
+        return "The command sequence is full: it may return at most " ZEQ_TEXT(
+            ZEQ_EXECUTE_BUFFER_SIZE) " bytes of read data.";
     case ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER: return "The buffer pointer for the command sequence's read data is null.";
     case ZEQ_NO_COMMAND_SEQUENCE: return "There is no command sequence to execute: add commands first.";
-    case ZEQ_INVALID_NUMBER_CLOCK_PULSES: return "The number of clock pulses must be between 1 and 2000000000.";
+    case ZEQ_INVALID_NUMBER_CLOCK_PULSES:
+        return "The number of clock pulses must be between " ZEQ_TEXT(ZEQ_MIN_CLOCK_PULSES) " and " ZEQ_TEXT(
+            ZEQ_MAX_CLOCK_PULSES) ".";
     case ZEQ_NULL_DLL_VERSION_BUFFER_POINTER: return "The version buffer pointer is null.";
     case ZEQ_DLL_VERSION_BUFFER_TOO_SMALL: return "The version buffer is too small for the version and its terminating zero.";
     case ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER: return "The language code pointer is null.";
@@ -49,6 +62,30 @@ const char *StatusText(std::uint32_t status)
     case ZEQ_INVALID_STATUS_CODE: return "The status code is not one of the library's status codes.";
     default: return nullptr;
     }
+}
+
+// Every status of the list has its sentence, and the list alone decides
+// which codes have one.
+#define ZEQ_HAS_MESSAGE(code, name) static_assert(Message(code) != nullptr, #name " has no message");
+ZEQ_STATUS_LIST(ZEQ_HAS_MESSAGE)
+#undef ZEQ_HAS_MESSAGE
+
+constexpr bool Listed(std::uint32_t status)
+{
+    switch (status) {
+#define ZEQ_LISTED_CASE(code, name) case code:
+        ZEQ_STATUS_LIST(ZEQ_LISTED_CASE)
+#undef ZEQ_LISTED_CASE
+        return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const char *StatusText(std::uint32_t status)
+{
+    return Listed(status) ? Message(status) : nullptr;
 }
 
 } // namespace zeqlib

@@ -1,7 +1,7 @@
 #include "RbbServer.h"
 
 #include "TargetSession.h"
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
 #include <charconv>
 #include <utility>

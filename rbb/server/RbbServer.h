@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Socket.h"
+#include "remote/Socket.h"
 #include "sim/Chain.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "TargetSession.h"
 
-#include "Protocol.h"
+#include "remote/Protocol.h"
 
 namespace zeqrbb {
 

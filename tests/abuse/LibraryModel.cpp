@@ -93,25 +93,147 @@ AdapterModel *LibraryModel::byName(const std::string &name)
     return it == adapters.end() ? nullptr : &*it;
 }
 
-ZEQ_STATUS BitsStatus(std::uint32_t bits)
-{
-    return bits < 2 || bits > MaxBits ? ZEQ_INVALID_NUMBER_BITS : ZEQ_SUCCESS;
-}
+namespace {
 
-ZEQ_STATUS WriteDataStatus(std::uint32_t bits, const void *data, std::uint32_t byteCount)
+ZEQ_STATUS ScanArgumentsStatus(const ScanCall &scan, bool immediate)
 {
-    if (!data)
-        return ZEQ_NULL_WRITE_DATA_BUFFER_POINTER;
-    if (byteCount > MaxBytes)
-        return ZEQ_INVALID_NUMBER_BYTES;
-    if (byteCount < BytesFor(bits))
-        return ZEQ_NUMBER_BYTES_TOO_SMALL;
+    if (scan.bits < ZEQ_MIN_SCAN_BITS || scan.bits > MaxBits)
+        return ZEQ_INVALID_NUMBER_BITS;
+    if (scan.kind != ScanKind::Read) {
+        if (scan.writeDataNull)
+            return ZEQ_NULL_WRITE_DATA_BUFFER_POINTER;
+        if (scan.byteCount > MaxBytes)
+            return ZEQ_INVALID_NUMBER_BYTES;
+        if (scan.byteCount < BytesFor(scan.bits))
+            return ZEQ_NUMBER_BYTES_TOO_SMALL;
+    }
+    if (immediate && scan.kind != ScanKind::Write) {
+        if (scan.readDataNull)
+            return ZEQ_NULL_READ_DATA_BUFFER_POINTER;
+        if (scan.bytesReadNull)
+            return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+    }
+    if (scan.exitState < ZEQ_TAP_TEST_LOGIC_RESET || scan.exitState > ZEQ_TAP_SHIFT_IR)
+        return ZEQ_INVALID_TAP_CONTROLLER_STATE;
     return ZEQ_SUCCESS;
 }
 
-ZEQ_STATUS ExitStateStatus(std::uint32_t state)
+// The adapter must have been initialised since it was opened.
+ZEQ_STATUS Initialised(const AdapterModel &a)
 {
-    return state < ZEQ_TAP_TEST_LOGIC_RESET || state > ZEQ_TAP_SHIFT_IR ? ZEQ_INVALID_TAP_CONTROLLER_STATE : ZEQ_SUCCESS;
+    return a.initialised ? ZEQ_SUCCESS : ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+}
+
+} // namespace
+
+ZEQ_STATUS LibraryModel::openStatus(bool handleNull)
+{
+    if (handleNull)
+        return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+    return firstClosed() ? ZEQ_SUCCESS : ZEQ_DEVICE_IN_USE;
+}
+
+ZEQ_STATUS LibraryModel::openExStatus(const std::string &name, std::int32_t location)
+{
+    const AdapterModel *a = byName(name);
+    if (!a)
+        return ZEQ_INVALID_DEVICE_NAME;
+    if (a->location != location)
+        return ZEQ_INVALID_LOCATION_ID;
+    return a->isOpen() ? ZEQ_DEVICE_IN_USE : ZEQ_SUCCESS;
+}
+
+ZEQ_STATUS LibraryModel::handleStatus(ZEQ_HANDLE handle)
+{
+    return byHandle(handle) ? ZEQ_SUCCESS : ZEQ_INVALID_HANDLE;
+}
+
+ZEQ_STATUS LibraryModel::initialiseStatus(ZEQ_HANDLE handle, std::uint32_t divisor)
+{
+    if (const ZEQ_STATUS s = handleStatus(handle))
+        return s;
+    return divisor > MaxDivisor ? ZEQ_INVALID_CLOCK_DIVISOR : ZEQ_SUCCESS;
+}
+
+ZEQ_STATUS LibraryModel::clockStatus(std::optional<ZEQ_HANDLE> handle, std::uint32_t divisor)
+{
+    if (handle)
+        if (const ZEQ_STATUS s = handleStatus(*handle))
+            return s;
+    return divisor > MaxDivisor ? ZEQ_INVALID_CLOCK_DIVISOR : ZEQ_SUCCESS;
+}
+
+ZEQ_STATUS LibraryModel::loopbackStatus(ZEQ_HANDLE handle)
+{
+    const AdapterModel *a = byHandle(handle);
+    if (!a)
+        return ZEQ_INVALID_HANDLE;
+    return Initialised(*a);
+}
+
+ZEQ_STATUS LibraryModel::pinsStatus(ZEQ_HANDLE handle, bool lower, bool lowerNull, bool upper, bool upperNull)
+{
+    const AdapterModel *a = byHandle(handle);
+    if (!a)
+        return ZEQ_INVALID_HANDLE;
+    if ((lower && lowerNull) || (upper && upperNull))
+        return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+    return Initialised(*a);
+}
+
+ZEQ_STATUS LibraryModel::scanStatus(ZEQ_HANDLE handle, const ScanCall &scan)
+{
+    const AdapterModel *a = byHandle(handle);
+    if (!a)
+        return ZEQ_INVALID_HANDLE;
+    if (const ZEQ_STATUS s = ScanArgumentsStatus(scan, true))
+        return s;
+    return Initialised(*a);
+}
+
+ZEQ_STATUS LibraryModel::pulsesStatus(ZEQ_HANDLE handle, std::uint32_t count)
+{
+    const AdapterModel *a = byHandle(handle);
+    if (!a)
+        return ZEQ_INVALID_HANDLE;
+    if (count < ZEQ_MIN_CLOCK_PULSES || count > MaxPulses)
+        return ZEQ_INVALID_NUMBER_CLOCK_PULSES;
+    return Initialised(*a);
+}
+
+ZEQ_STATUS LibraryModel::clearStatus(std::optional<ZEQ_HANDLE> handle)
+{
+    if (!handle)
+        return firstOpened() ? ZEQ_SUCCESS : ZEQ_DEVICE_NOT_OPENED;
+    return handleStatus(*handle);
+}
+
+ZEQ_STATUS LibraryModel::addStatus(std::optional<ZEQ_HANDLE> handle, const ScanCall &scan)
+{
+    if (const ZEQ_STATUS s = clearStatus(handle))
+        return s;
+    return ScanArgumentsStatus(scan, false);
+}
+
+ZEQ_STATUS LibraryModel::executeStatus(ZEQ_HANDLE handle, bool readDataNull, bool bytesReadNull)
+{
+    const AdapterModel *a = byHandle(handle);
+    if (!a)
+        return ZEQ_INVALID_HANDLE;
+    if (readDataNull)
+        return ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER;
+    if (bytesReadNull)
+        return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+    if (const ZEQ_STATUS s = Initialised(*a))
+        return s;
+    return a->sequence.empty() ? ZEQ_NO_COMMAND_SEQUENCE : ZEQ_SUCCESS;
+}
+
+ZEQ_STATUS LibraryModel::nameStatus(std::uint32_t index, std::uint32_t size) const
+{
+    if (index >= adapters.size())
+        return ZEQ_INVALID_DEVICE_NAME_INDEX;
+    return size < adapters[index].name.size() + 1 ? ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL : ZEQ_SUCCESS;
 }
 
 } // namespace abuse

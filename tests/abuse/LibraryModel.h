@@ -13,10 +13,10 @@
 
 namespace abuse {
 
-inline constexpr std::uint32_t MaxBits = 524280;
-inline constexpr std::uint32_t MaxBytes = 65535;
-inline constexpr std::uint32_t MaxDivisor = 65535;
-inline constexpr std::uint32_t MaxPulses = 2000000000;
+inline constexpr std::uint32_t MaxBits = ZEQ_MAX_SCAN_BITS;
+inline constexpr std::uint32_t MaxBytes = ZEQ_MAX_SCAN_BYTES;
+inline constexpr std::uint32_t MaxDivisor = ZEQ_MAX_CLOCK_DIVISOR;
+inline constexpr std::uint32_t MaxPulses = ZEQ_MAX_CLOCK_PULSES;
 inline constexpr std::size_t MaxSequenceReadBytes = ZEQ_EXECUTE_BUFFER_SIZE;
 inline constexpr std::size_t MaxSequenceWriteBytes = 16u << 20;
 
@@ -64,6 +64,18 @@ struct AdapterModel {
     void clearSequence();
 };
 
+// One scan call's arguments, as far as its status depends on them. A queued
+// scan has no read buffer or count.
+struct ScanCall {
+    ScanKind kind = ScanKind::Write;
+    std::uint32_t bits = 0;
+    bool writeDataNull = false;
+    std::uint32_t byteCount = 0;
+    std::uint32_t exitState = 0;
+    bool readDataNull = false;
+    bool bytesReadNull = false;
+};
+
 class LibraryModel {
 public:
     explicit LibraryModel(std::vector<AdapterModel> adapters) : adapters(std::move(adapters)) {}
@@ -77,11 +89,24 @@ public:
     AdapterModel *firstOpened();
     AdapterModel *firstClosed();
     AdapterModel *byName(const std::string &name);
-};
 
-// The library's argument checks, in its order; 0 when they all pass.
-ZEQ_STATUS BitsStatus(std::uint32_t bits);
-ZEQ_STATUS WriteDataStatus(std::uint32_t bits, const void *data, std::uint32_t byteCount);
-ZEQ_STATUS ExitStateStatus(std::uint32_t state);
+    // What each entry point must return, its checks in the library's order;
+    // ZEQ_SUCCESS when they all pass. A handle argument of nullopt stands for
+    // the plain call without one (JTAG_GetClock, the plain sequence calls).
+    ZEQ_STATUS openStatus(bool handleNull);
+    ZEQ_STATUS openExStatus(const std::string &name, std::int32_t location);
+    ZEQ_STATUS handleStatus(ZEQ_HANDLE handle); // Close, ClearDeviceCmdSequence
+    ZEQ_STATUS initialiseStatus(ZEQ_HANDLE handle, std::uint32_t divisor);
+    ZEQ_STATUS clockStatus(std::optional<ZEQ_HANDLE> handle, std::uint32_t divisor);
+    ZEQ_STATUS loopbackStatus(ZEQ_HANDLE handle);
+    ZEQ_STATUS pinsStatus(ZEQ_HANDLE handle, bool lower, bool lowerNull, bool upper, bool upperNull);
+    ZEQ_STATUS scanStatus(ZEQ_HANDLE handle, const ScanCall &scan);
+    ZEQ_STATUS pulsesStatus(ZEQ_HANDLE handle, std::uint32_t count);
+    ZEQ_STATUS clearStatus(std::optional<ZEQ_HANDLE> handle);
+    // Up to the queue's bound, which AdapterModel::queue decides.
+    ZEQ_STATUS addStatus(std::optional<ZEQ_HANDLE> handle, const ScanCall &scan);
+    ZEQ_STATUS executeStatus(ZEQ_HANDLE handle, bool readDataNull, bool bytesReadNull);
+    ZEQ_STATUS nameStatus(std::uint32_t index, std::uint32_t size) const;
+};
 
 } // namespace abuse

@@ -116,7 +116,8 @@ protected:
         return data;
     }
 
-    // --- the calls
+public:
+    // --- the calls, public for the table of calls in the test
     void open();
     void close();
     void initialise();
@@ -131,8 +132,6 @@ protected:
     void execute();
     void identity();
     void audit();
-
-    ZEQ_STATUS handleCheck(AdapterModel *a) { return a ? ZEQ_SUCCESS : ZEQ_INVALID_HANDLE; }
 };
 
 void ModelSequence::open()
@@ -144,24 +143,21 @@ void ModelSequence::open()
     if (chance(50)) {
         call = "JTAG_Open";
         const bool nullHandle = chance(5);
-        target = nullHandle ? nullptr : model.firstClosed();
-        expected = nullHandle ? ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER : target ? ZEQ_SUCCESS : ZEQ_DEVICE_IN_USE;
+        expected = model.openStatus(nullHandle);
+        target = model.firstClosed();
         got = JTAG_Open(nullHandle ? nullptr : &h);
     } else {
         const std::string names[] = {"ZW4402D A", "ZW4402D B", "ZW4402D C", "ZW4402D", "", "ZW4402D D"};
         const std::string name = names[below(6)];
         const std::int32_t location = chance(80) ? 273 + static_cast<std::int32_t>(below(3)) : 0;
         call = "JTAG_OpenEx(" + name + ", " + std::to_string(location) + ")";
+        expected = model.openExStatus(name, location);
         target = model.byName(name);
-        if (!target)
-            expected = ZEQ_INVALID_DEVICE_NAME;
-        else if (target->location != location)
-            expected = ZEQ_INVALID_LOCATION_ID, target = nullptr;
-        else if (target->isOpen())
-            expected = ZEQ_DEVICE_IN_USE, target = nullptr;
         got = JTAG_OpenEx(name.c_str(), location, &h);
     }
     status(got, expected);
+    if (expected != ZEQ_SUCCESS)
+        target = nullptr;
     if (got != ZEQ_SUCCESS) {
         same("handle written on failure", h, ZEQ_HANDLE{0x5A5A5A5A});
         return;
@@ -179,7 +175,7 @@ void ModelSequence::close()
     const ZEQ_HANDLE h = handle();
     call = "JTAG_Close(" + std::to_string(h) + ")";
     AdapterModel *a = model.byHandle(h);
-    status(JTAG_Close(h), handleCheck(a));
+    status(JTAG_Close(h), model.handleStatus(h));
     if (a)
         a->close();
 }
@@ -190,9 +186,7 @@ void ModelSequence::initialise()
     const std::uint32_t divisor = chance(90) ? below(MaxDivisor + 1) : MaxDivisor + 1 + below(1000);
     call = "JTAG_InitDevice";
     AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected && divisor > MaxDivisor)
-        expected = ZEQ_INVALID_CLOCK_DIVISOR;
+    const ZEQ_STATUS expected = model.initialiseStatus(h, divisor);
     status(JTAG_InitDevice(h, divisor), expected);
     if (!expected)
         a->initialise();
@@ -202,16 +196,16 @@ void ModelSequence::clock()
 {
     const std::uint32_t divisor = chance(90) ? below(MaxDivisor + 1) : 0xFFFFFFFF;
     std::int32_t frequency = 0x5A5A5A5A;
-    ZEQ_STATUS expected = divisor > MaxDivisor ? ZEQ_INVALID_CLOCK_DIVISOR : ZEQ_SUCCESS;
+    ZEQ_STATUS expected;
     ZEQ_STATUS got;
     if (chance(50)) {
         call = "JTAG_GetClock";
+        expected = model.clockStatus(std::nullopt, divisor);
         got = JTAG_GetClock(divisor, &frequency);
     } else {
         const ZEQ_HANDLE h = handle();
         call = "JTAG_SetClock";
-        if (!model.byHandle(h))
-            expected = ZEQ_INVALID_HANDLE;
+        expected = model.clockStatus(h, divisor);
         got = JTAG_SetClock(h, divisor, &frequency);
     }
     status(got, expected);
@@ -224,9 +218,7 @@ void ModelSequence::loopback()
     const ZEQ_BOOL on = flag();
     call = "JTAG_SetLoopback";
     AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected && !a->initialised)
-        expected = ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+    const ZEQ_STATUS expected = model.loopbackStatus(h);
     status(JTAG_SetLoopback(h, on), expected);
     if (!expected)
         a->loopback = on != ZEQ_FALSE;
@@ -248,11 +240,7 @@ void ModelSequence::getPins()
     const bool lowerNull = chance(5), upperNull = chance(5);
     call = "JTAG_GetGPIOs";
     AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected && ((lower && lowerNull) || (upper && upperNull)))
-        expected = ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
-    if (!expected && !a->initialised)
-        expected = ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+    const ZEQ_STATUS expected = model.pinsStatus(h, lower, lowerNull, upper, upperNull);
     status(JTAG_GetGPIOs(h, lower, lowerNull ? nullptr : &lowerPins, upper, upperNull ? nullptr : &upperPins),
            expected);
     // A bank not asked for, or any bank after a failure, is not written.
@@ -275,11 +263,7 @@ void ModelSequence::setPins()
     const bool lowerNull = chance(5), upperNull = chance(5);
     call = "JTAG_SetGPIOs";
     AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected && ((lower && lowerNull) || (upper && upperNull)))
-        expected = ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
-    if (!expected && !a->initialised)
-        expected = ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+    const ZEQ_STATUS expected = model.pinsStatus(h, lower, lowerNull, upper, upperNull);
     status(JTAG_SetGPIOs(h, lower, lowerNull ? nullptr : &lowerPins, upper, upperNull ? nullptr : &upperPins),
            expected);
     if (expected)
@@ -309,19 +293,8 @@ void ModelSequence::scan(ScanKind kind)
     std::uint32_t *returnedPtr = chance(5) ? nullptr : &returned;
 
     AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected)
-        expected = BitsStatus(bitCount);
-    if (!expected && writes)
-        expected = WriteDataStatus(bitCount, writeData, count);
-    if (!expected && reads && !readData)
-        expected = ZEQ_NULL_READ_DATA_BUFFER_POINTER;
-    if (!expected && reads && !returnedPtr)
-        expected = ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
-    if (!expected)
-        expected = ExitStateStatus(state);
-    if (!expected && !a->initialised)
-        expected = ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+    const ZEQ_STATUS expected =
+        model.scanStatus(h, {kind, bitCount, !writeData, count, state, !readData, !returnedPtr});
 
     ZEQ_STATUS got;
     if (kind == ScanKind::Write) {
@@ -356,13 +329,7 @@ void ModelSequence::pulses()
     const ZEQ_HANDLE h = handle();
     const std::uint32_t count = std::vector<std::uint32_t>{0, 1, 1000, MaxPulses, MaxPulses + 1}[below(5)];
     call = "JTAG_GenerateClockPulses";
-    AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected && (count < 1 || count > MaxPulses))
-        expected = ZEQ_INVALID_NUMBER_CLOCK_PULSES;
-    if (!expected && !a->initialised)
-        expected = ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
-    status(JTAG_GenerateClockPulses(h, count), expected);
+    status(JTAG_GenerateClockPulses(h, count), model.pulsesStatus(h, count));
 }
 
 void ModelSequence::clearSequence()
@@ -370,7 +337,7 @@ void ModelSequence::clearSequence()
     if (chance(50)) {
         call = "JTAG_ClearCmdSequence";
         AdapterModel *first = model.firstOpened();
-        status(JTAG_ClearCmdSequence(), first ? ZEQ_SUCCESS : ZEQ_DEVICE_NOT_OPENED);
+        status(JTAG_ClearCmdSequence(), model.clearStatus(std::nullopt));
         if (first)
             first->clearSequence();
         return;
@@ -378,7 +345,7 @@ void ModelSequence::clearSequence()
     const ZEQ_HANDLE h = handle();
     call = "JTAG_ClearDeviceCmdSequence";
     AdapterModel *a = model.byHandle(h);
-    status(JTAG_ClearDeviceCmdSequence(h), handleCheck(a));
+    status(JTAG_ClearDeviceCmdSequence(h), model.clearStatus(h));
     if (a)
         a->clearSequence();
 }
@@ -397,13 +364,8 @@ void ModelSequence::add(ScanKind kind)
     const std::uint8_t *writeData = chance(5) ? nullptr : writeBuffer.get();
 
     AdapterModel *a = plain ? model.firstOpened() : model.byHandle(h);
-    ZEQ_STATUS expected = a ? ZEQ_SUCCESS : plain ? ZEQ_DEVICE_NOT_OPENED : ZEQ_INVALID_HANDLE;
-    if (!expected)
-        expected = BitsStatus(bitCount);
-    if (!expected && kind != ScanKind::Read)
-        expected = WriteDataStatus(bitCount, writeData, count);
-    if (!expected)
-        expected = ExitStateStatus(state);
+    ZEQ_STATUS expected = model.addStatus(plain ? std::nullopt : std::optional<ZEQ_HANDLE>(h),
+                                          {kind, bitCount, !writeData, count, state});
     if (!expected) {
         // A read shifts ones in; a write sends the bytes its bit count needs.
         std::vector<std::uint8_t> tdi(BytesFor(bitCount), 0xFF);
@@ -443,15 +405,7 @@ void ModelSequence::execute()
     std::uint32_t *returnedPtr = chance(5) ? nullptr : &returned;
     call = "JTAG_ExecuteCmdSequence";
     AdapterModel *a = model.byHandle(h);
-    ZEQ_STATUS expected = handleCheck(a);
-    if (!expected && !readData)
-        expected = ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER;
-    if (!expected && !returnedPtr)
-        expected = ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
-    if (!expected && !a->initialised)
-        expected = ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
-    if (!expected && a->sequence.empty())
-        expected = ZEQ_NO_COMMAND_SEQUENCE;
+    const ZEQ_STATUS expected = model.executeStatus(h, !readData, !returnedPtr);
     status(JTAG_ExecuteCmdSequence(h, readData, returnedPtr), expected);
     if (expected) {
         same("buffer untouched", out.untouched(), true);
@@ -487,7 +441,7 @@ void ModelSequence::identity()
     Guarded name(size);
     std::int32_t location = 0x5A5A5A5A;
     call = "JTAG_GetDeviceNameLocID(" + std::to_string(index) + ", size " + std::to_string(size) + ")";
-    ZEQ_STATUS expected = index >= 3 ? ZEQ_INVALID_DEVICE_NAME_INDEX : size < 10 ? ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL : 0;
+    const ZEQ_STATUS expected = model.nameStatus(index, size);
     status(JTAG_GetDeviceNameLocID(index, name.text(), size, &location), expected);
     if (expected) {
         same("name untouched", name.untouched(), true);
@@ -520,35 +474,39 @@ void ModelSequence::audit()
 
 TEST_F(ModelSequence, SeededRandomCallsAnswerAsTheModelSays)
 {
-    // Weights of the calls, so that adapters stay open most of the time.
-    const std::vector<int> weights = {5, 2, 6, 2, 4, 4, 4, 5, 6, 6, 2, 3, 5, 5, 5, 6, 2};
+    // The calls and how often each comes, so that adapters stay open most of the time.
+    struct Call {
+        int weight;
+        void (*run)(ModelSequence &);
+    };
+    const Call calls[] = {
+        {5, [](ModelSequence &m) { m.open(); }},
+        {2, [](ModelSequence &m) { m.close(); }},
+        {6, [](ModelSequence &m) { m.initialise(); }},
+        {2, [](ModelSequence &m) { m.clock(); }},
+        {4, [](ModelSequence &m) { m.loopback(); }},
+        {4, [](ModelSequence &m) { m.getPins(); }},
+        {4, [](ModelSequence &m) { m.setPins(); }},
+        {5, [](ModelSequence &m) { m.scan(ScanKind::Write); }},
+        {6, [](ModelSequence &m) { m.scan(ScanKind::Read); }},
+        {6, [](ModelSequence &m) { m.scan(ScanKind::WriteRead); }},
+        {2, [](ModelSequence &m) { m.pulses(); }},
+        {3, [](ModelSequence &m) { m.clearSequence(); }},
+        {5, [](ModelSequence &m) { m.add(ScanKind::Write); }},
+        {5, [](ModelSequence &m) { m.add(ScanKind::Read); }},
+        {5, [](ModelSequence &m) { m.add(ScanKind::WriteRead); }},
+        {6, [](ModelSequence &m) { m.execute(); }},
+        {2, [](ModelSequence &m) { m.identity(); }},
+    };
     int total = 0;
-    for (int w : weights)
-        total += w;
+    for (const Call &c : calls)
+        total += c.weight;
     for (step = 0; step < Steps && !failed; ++step) {
         int roll = static_cast<int>(below(static_cast<std::uint32_t>(total)));
-        std::size_t pick = 0;
-        while (roll >= weights[pick])
-            roll -= weights[pick++];
-        switch (pick) {
-        case 0: open(); break;
-        case 1: close(); break;
-        case 2: initialise(); break;
-        case 3: clock(); break;
-        case 4: loopback(); break;
-        case 5: getPins(); break;
-        case 6: setPins(); break;
-        case 7: scan(ScanKind::Write); break;
-        case 8: scan(ScanKind::Read); break;
-        case 9: scan(ScanKind::WriteRead); break;
-        case 10: pulses(); break;
-        case 11: clearSequence(); break;
-        case 12: add(ScanKind::Write); break;
-        case 13: add(ScanKind::Read); break;
-        case 14: add(ScanKind::WriteRead); break;
-        case 15: execute(); break;
-        case 16: identity(); break;
-        }
+        const Call *pick = calls;
+        while (roll >= pick->weight)
+            roll -= (pick++)->weight;
+        pick->run(*this);
         if (step % 100 == 99)
             audit();
     }

@@ -8,7 +8,7 @@
 #include "ChainWalk.h"
 #include "FuzzCheck.h"
 #include "api/AdapterSetup.h"
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 #include "zeqjtag.h"
 
 #include <algorithm>

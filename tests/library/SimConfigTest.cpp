@@ -1,7 +1,7 @@
 // The configuration reader: the documented example, the defaults, and every
 // fault with its message.
 
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
 #include <gtest/gtest.h>
 

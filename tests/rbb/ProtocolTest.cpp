@@ -2,10 +2,10 @@
 // target end applied to a chain, "HOST:PORT" in the configuration, and the
 // server's command line.
 
-#include "Protocol.h"
+#include "remote/Protocol.h"
 #include "RbbServer.h"
 #include "TargetSession.h"
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
 #include <gtest/gtest.h>
 

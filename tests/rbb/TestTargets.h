@@ -3,7 +3,7 @@
 // bytes and never answers, and the real server program as a child process.
 #pragma once
 
-#include "Socket.h"
+#include "remote/Socket.h"
 #include "sim/Chain.h"
 
 #include <sys/types.h>

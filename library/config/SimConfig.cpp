@@ -1,4 +1,4 @@
-#include "sim/SimConfig.h"
+#include "config/SimConfig.h"
 
 #include <nlohmann/json.hpp>
 

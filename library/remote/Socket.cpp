@@ -1,4 +1,4 @@
-#include "Socket.h"
+#include "remote/Socket.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
