@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "DeviceTable.h"
+#include "LibraryText.h"
 #include "LogView.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
@@ -8,6 +9,7 @@
 #include "ZEQJTAGDllInterface.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <exception>
 
 TfrmJtagTest *frmJtagTest = nullptr;
@@ -28,9 +30,22 @@ void TfrmJtagTest::Logf(const char *format, ...)
 {
     va_list arguments;
     va_start(arguments, format);
-    const QString entry = QString::vasprintf(format, arguments);
+    va_list measured;
+    va_copy(measured, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, measured);
+    va_end(measured);
+    std::string entry(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0)
+        std::vsnprintf(entry.data(), entry.size() + 1, format, arguments);
     va_end(arguments);
-    Log(entry);
+    Log(LibraryString(entry));
+}
+
+QString LibraryString(std::string_view text)
+{
+    const auto size = static_cast<qsizetype>(text.size());
+    return LibraryTextEncoding(text) == TextEncoding::Utf8 ? QString::fromUtf8(text.data(), size)
+                                                           : QString::fromLatin1(text.data(), size);
 }
 
 void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)
