@@ -8,6 +8,8 @@
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
 
+#include <QStringDecoder>
+
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -43,9 +45,13 @@ void TfrmJtagTest::Logf(const char *format, ...)
 
 QString LibraryString(std::string_view text)
 {
-    const auto size = static_cast<qsizetype>(text.size());
-    return LibraryTextEncoding(text) == TextEncoding::Utf8 ? QString::fromUtf8(text.data(), size)
-                                                           : QString::fromLatin1(text.data(), size);
+    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
+    if (LibraryTextEncoding(text) == TextEncoding::Latin1)
+        return QString::fromLatin1(bytes);
+    // QString::fromUtf8 drops a leading byte-order mark; the library's text keeps it.
+    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
+                                                    QStringConverter::Flag::ConvertInitialBom);
+    return utf8.decode(bytes);
 }
 
 void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)

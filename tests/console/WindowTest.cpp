@@ -184,6 +184,16 @@ TEST_F(WindowTest, LogEntriesFollowTheLineConvention)
     EXPECT_TRUE(window->mmoInfo->isReadOnly());
 }
 
+// Decoding as the log and the selector show library text; where the text
+// stands first, QString::fromUtf8 alone would drop a byte-order mark.
+TEST(LibraryString, KeepsEveryByteOfTheText)
+{
+    EXPECT_EQ(LibraryString("\xEF\xBB\xBFM"), QString(QChar(0xFEFF)) + QLatin1Char('M'));
+    EXPECT_EQ(LibraryString("M\xC3\xA4rz"), QString::fromUtf8("M\xC3\xA4rz"));
+    EXPECT_EQ(LibraryString("\xEF\xBB\xE4"), QString::fromLatin1("\xEF\xBB\xE4"));
+    EXPECT_EQ(LibraryString(std::string_view("a\0b", 3)).size(), 3);
+}
+
 TEST_F(WindowTest, ExitClosesTheWindowWithoutAsking)
 {
     click(window->btnExit);
