@@ -8,7 +8,6 @@
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
 
-#include <QStringDecoder>
 
 #include <cstdarg>
 #include <cstdio>
@@ -30,28 +29,32 @@ void TfrmJtagTest::Log(const QString &entry)
 
 void TfrmJtagTest::Logf(const char *format, ...)
 {
+    // Most entries fit the first buffer; a scan's bit text takes a second pass.
+    std::string entry(256, '\0');
     va_list arguments;
     va_start(arguments, format);
-    va_list measured;
-    va_copy(measured, arguments);
-    const int length = std::vsnprintf(nullptr, 0, format, measured);
-    va_end(measured);
-    std::string entry(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0)
-        std::vsnprintf(entry.data(), entry.size() + 1, format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(entry.data(), entry.size(), format, arguments);
     va_end(arguments);
+    entry.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (entry.size() >= 256)
+        std::vsnprintf(entry.data(), entry.size() + 1, format, again);
+    va_end(again);
     Log(LibraryString(entry));
 }
 
 QString LibraryString(std::string_view text)
 {
-    const QByteArrayView bytes(text.data(), static_cast<qsizetype>(text.size()));
     if (LibraryTextEncoding(text) == TextEncoding::Latin1)
-        return QString::fromLatin1(bytes);
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     // QString::fromUtf8 drops a leading byte-order mark; the library's text keeps it.
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless |
-                                                    QStringConverter::Flag::ConvertInitialBom);
-    return utf8.decode(bytes);
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = text.starts_with(ByteOrderMark);
+    if (marked)
+        text.remove_prefix(ByteOrderMark.size());
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return marked ? QChar(0xFEFF) + decoded : decoded;
 }
 
 void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)
