@@ -100,7 +100,7 @@ void TfrmJtagTest::btnJTAG_OpenExClick()
         Logf("JTAG_OpenEx: Device ('%s') with location %d has open handle %d", row.DeviceName.c_str(), row.LocationID,
              row.Handle);
         ShowDevicePanels();
-        AddDeviceItem(QString::number(i) + QStringLiteral(": ") + QString::fromStdString(row.DeviceName), i);
+        AddDeviceItem(QString::number(i) + QStringLiteral(": ") + LibraryString(row.DeviceName), i);
     }
 }
 

@@ -2,13 +2,16 @@
 
 #include "BitTextField.h"
 #include "DeviceTable.h"
+#include "LibraryText.h"
 #include "LogView.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
 
+
 #include <cstdarg>
+#include <cstdio>
 #include <exception>
 
 TfrmJtagTest *frmJtagTest = nullptr;
@@ -27,11 +30,32 @@ void TfrmJtagTest::Log(const QString &entry)
 
 void TfrmJtagTest::Logf(const char *format, ...)
 {
+    // Most entries fit the first buffer; a scan's bit text takes a second pass.
+    std::string entry(256, '\0');
     va_list arguments;
     va_start(arguments, format);
-    const QString entry = QString::vasprintf(format, arguments);
+    va_list again;
+    va_copy(again, arguments);
+    const int length = std::vsnprintf(entry.data(), entry.size(), format, arguments);
     va_end(arguments);
-    Log(entry);
+    entry.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
+    if (entry.size() >= 256)
+        std::vsnprintf(entry.data(), entry.size() + 1, format, again);
+    va_end(again);
+    Log(LibraryString(entry));
+}
+
+QString LibraryString(std::string_view text)
+{
+    if (LibraryTextEncoding(text) == TextEncoding::Latin1)
+        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    // QString::fromUtf8 drops a leading byte-order mark; the library's text keeps it.
+    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+    const bool marked = text.starts_with(ByteOrderMark);
+    if (marked)
+        text.remove_prefix(ByteOrderMark.size());
+    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    return marked ? QChar(0xFEFF) + decoded : decoded;
 }
 
 void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)

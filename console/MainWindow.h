@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 class LogView;
 class MaskedNumericField;
@@ -27,7 +28,9 @@ public:
 
     // Appends one entry to the log; CR LF inside it starts further lines.
     void Log(const QString &entry);
-    // printf-style entry; %s takes UTF-8 text.
+    // printf-style entry. The line is decoded as LibraryString decodes the
+    // library's text: the formats are ASCII, so only the inserted texts can
+    // decide how it decodes.
     void Logf(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
     // "<entryPoint> error: <status name>"
     void LogError(const char *entryPoint, ZEQ_STATUS status);
@@ -174,6 +177,10 @@ private:
 
 // The one window of the program, while it exists.
 extern TfrmJtagTest *frmJtagTest;
+
+// The library's text as the window shows it: well-formed UTF-8 as its
+// characters, anything else one character per byte (Latin-1).
+QString LibraryString(std::string_view text);
 
 // Library booleans as the console passes them.
 constexpr ZEQ_BOOL LibraryBool(bool value) { return value ? ZEQ_TRUE : ZEQ_FALSE; }

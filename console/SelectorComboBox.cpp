@@ -4,11 +4,21 @@
 
 SelectorComboBox::SelectorComboBox(QWidget *parent) : QComboBox(parent)
 {
-    setEditable(true);
+    // Slots run in the order they were connected: ours around QComboBox's own
+    // editingFinished handler, which selects an item whose caption matches the
+    // typed text. That match is not a pick, so it must not end the typed-over state.
+    auto *edit = new QLineEdit(this);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_finishingEdit = true; });
+    setLineEdit(edit);
+    connect(edit, &QLineEdit::editingFinished, this, [this] { m_finishingEdit = false; });
+
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
-    connect(lineEdit(), &QLineEdit::textEdited, this, [this] { m_typedOver = true; });
-    connect(this, &QComboBox::activated, this, [this] { m_typedOver = false; });
+    connect(edit, &QLineEdit::textEdited, this, [this] { m_typedOver = true; });
+    connect(this, &QComboBox::activated, this, [this] {
+        if (!m_finishingEdit)
+            m_typedOver = false;
+    });
 }
 
 int SelectorComboBox::selectedIndex() const

@@ -1,5 +1,8 @@
 // A drop-down list with an editable text part. Picking an item selects it;
 // typing into the text part leaves no item selected until one is picked again.
+// A pick is a click or Enter in the open list, or an arrow key or the wheel in
+// the closed box; leaving the text part (Enter, focus moving on) never picks,
+// even when the typed text equals an item's caption.
 #pragma once
 
 #include <QComboBox>
@@ -16,4 +19,7 @@ public:
 
 private:
     bool m_typedOver = false;
+    // True while the text part reports that editing finished: QComboBox then
+    // looks the text up among the items and reports a match as activated.
+    bool m_finishingEdit = false;
 };

@@ -153,6 +153,35 @@ TEST_F(DeviceTable, FailedOpenExLeavesRowClosedAndItemsKeepTheirRows)
     EXPECT_EQ(handleActedOn(), 2);
 }
 
+// Names show without loss and go back to the library byte for byte:
+// well-formed UTF-8 as its characters, any other text one character per byte.
+TEST_F(DeviceTable, NamesShowWithoutLossAndGoBackUnchanged)
+{
+    const std::string loneByte = "M\xE4rz";     // 0xE4 alone is not UTF-8
+    const std::string utf8 = "M\xC3\xA4rz";     // "ä" in UTF-8
+    const std::string mixed = "\xC3\xA4\xE4";   // not UTF-8 as a whole
+    const std::string shown = "M\xC3\xA4rz";    // "März" as the test reads the log
+    const std::string mixedShown = "\xC3\x83\xC2\xA4\xC3\xA4"; // U+00C3 U+00A4 U+00E4
+    fake.devices = {{loneByte, 11}, {utf8, 22}, {mixed, 33}};
+
+    EXPECT_EQ(clicked(window->btnJTAG_GetDeviceNameLocID),
+              (Lines{"JTAG_GetDeviceNameLocID: Device number 0 ('" + shown + "') has location identifier 11",
+                     "JTAG_GetDeviceNameLocID: Device number 1 ('" + shown + "') has location identifier 22",
+                     "JTAG_GetDeviceNameLocID: Device number 2 ('" + mixedShown + "') has location identifier 33"}));
+    fake.forgetCalls();
+    EXPECT_EQ(clicked(window->btnJTAG_OpenEx),
+              (Lines{"JTAG_OpenEx: Device ('" + shown + "') with location 11 has open handle 1",
+                     "JTAG_OpenEx: Device ('" + shown + "') with location 22 has open handle 2",
+                     "JTAG_OpenEx: Device ('" + mixedShown + "') with location 33 has open handle 3"}));
+    ASSERT_EQ(fake.count("JTAG_OpenEx"), 3);
+    EXPECT_EQ(fake.calls[0].text, loneByte);
+    EXPECT_EQ(fake.calls[1].text, utf8);
+    EXPECT_EQ(fake.calls[2].text, mixed);
+    EXPECT_EQ(selectorItems(), (Lines{"0: " + shown, "1: " + shown, "2: " + mixedShown}));
+
+    EXPECT_EQ(clicked(window->btnJTAG_Close)[0], "JTAG_Close: Device ('" + shown + "') with location 11 handle closed");
+}
+
 TEST_F(DeviceTable, FailedOpenLeavesRowZeroClosed)
 {
     fake.status["JTAG_Open"] = ZEQ_DEVICE_NOT_FOUND;

@@ -46,6 +46,19 @@ TEST_F(LibraryInfo, MessageForTheTypedCode)
               Lines{"JTAG_GetErrorCodeString error: ZEQ_INVALID_STATUS_CODE"});
 }
 
+// A byte that is not UTF-8 shows as the character of that value, never as a
+// replacement character.
+TEST_F(LibraryInfo, MessageBytesShowWithoutLoss)
+{
+    fake.messages = {{0, "Success \xFF"}, {1, "Gr\xC3\xBC\xC3\x9F"}};
+    EXPECT_EQ(clicked(window->btnJTAG_GetErrorCodeString),
+              Lines{"JTAG_GetErrorCodeString: Error string 'Success \xC3\xBF'"});
+    EXPECT_EQ(clicked(window->btnGetAllErrorCodes),
+              (Lines{"Status code 00: 'Success \xC3\xBF'", "Status code 01: 'Gr\xC3\xBC\xC3\x9F'"}));
+    fake.version = "1.\xFF";
+    EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion), Lines{"JTAG_GetDllVersion: DLL Version '1.\xC3\xBF'"});
+}
+
 TEST_F(LibraryInfo, CodeThatDoesNotConvertCallsNothing)
 {
     typeInto(window->mskErrorCode, "1-");

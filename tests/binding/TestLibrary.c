@@ -27,13 +27,14 @@ __attribute__((constructor)) static void loaded(void) { record("load", -1); }
 __attribute__((destructor)) static void unloaded(void) { record("unload", -1); }
 
 #ifndef OMIT_FIRST
-EXPORT ZEQ_STATUS JTAG_GetNumDevices(int32_t *n) { if (n) *n = 1; return 0; }
+EXPORT ZEQ_STATUS JTAG_GetNumDevices(int32_t *n) { if (n) *n = 3; return 0; }
 #endif
+/* Three adapters, "TEST" at locations 1 to 3. */
 EXPORT ZEQ_STATUS JTAG_GetDeviceNameLocID(uint32_t i, char *name, uint32_t size, int32_t *loc)
 {
-    (void)i;
+    if (i >= 3) return ZEQ_INVALID_DEVICE_NAME_INDEX;
     if (name && size > 4) strcpy(name, "TEST");
-    if (loc) *loc = 1;
+    if (loc) *loc = (int32_t)i + 1;
     return 0;
 }
 static int32_t nextHandle = 7;

@@ -4,6 +4,7 @@
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
 
@@ -92,15 +93,86 @@ TEST_F(WindowTest, NumericFieldEditingFollowsTheMask)
     EXPECT_EQ(Low32(-1), 4294967295u);
 }
 
-TEST_F(WindowTest, TypingIntoASelectorLeavesNoItemSelected)
+// What JTAG_Read is given after the user has worked the two selectors: the
+// handle and the TAP exit state.
+class SelectorTest : public ConsoleFixture {
+protected:
+    void SetUp() override
+    {
+        ConsoleFixture::SetUp();
+        openFirstDevice();
+    }
+
+    std::pair<std::int64_t, std::int64_t> readOperands()
+    {
+        fake.forgetCalls();
+        click(window->btnJTAG_Read);
+        const FakeCall *read = fake.last("JTAG_Read");
+        return read ? std::pair{read->args[0], read->args[3]} : std::pair{std::int64_t{-1}, std::int64_t{-1}};
+    }
+
+    // Types over the whole text part as the user would.
+    static void typeOver(SelectorComboBox *box, const QString &text)
+    {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, text);
+    }
+};
+
+TEST_F(SelectorTest, TypedTextSelectsNothingHoweverTheFieldIsLeft)
 {
-    window->cmbTapState->setFocus();
-    window->cmbTapState->lineEdit()->selectAll();
-    QTest::keyClicks(window->cmbTapState, "Pause");
-    EXPECT_EQ(window->cmbTapState->selectedIndex(), -1);
-    EXPECT_EQ(window->SelectedTapExitState(), 0u);
-    window->cmbTapState->selectItem(3);
-    EXPECT_EQ(window->SelectedTapExitState(), 4u);
+    struct Leave {
+        const char *how;
+        std::function<void(SelectorComboBox *)> leave;
+    };
+    const Leave ways[] = {
+        {"Enter", [](SelectorComboBox *box) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Tab", [](SelectorComboBox *box) { QTest::keyClick(box, Qt::Key_Tab); }},
+        {"click elsewhere", [this](SelectorComboBox *) { QTest::mouseClick(window->mskReadBits, Qt::LeftButton); }},
+    };
+    for (const Leave &way : ways) {
+        SCOPED_TRACE(way.how);
+        ASSERT_EQ(readOperands(), std::pair(std::int64_t{1}, std::int64_t{2}));
+
+        // An item's exact caption, typed by hand, is still not a pick.
+        typeOver(window->cmbTapState, QStringLiteral("Pause-DR"));
+        way.leave(window->cmbTapState);
+        EXPECT_EQ(window->cmbTapState->selectedIndex(), -1);
+        EXPECT_EQ(readOperands(), std::pair(std::int64_t{1}, std::int64_t{0}));
+
+        typeOver(window->cmbDevices, QStringLiteral("First available device"));
+        way.leave(window->cmbDevices);
+        EXPECT_EQ(window->cmbDevices->selectedIndex(), -1);
+        EXPECT_EQ(readOperands(), std::pair(std::int64_t{0}, std::int64_t{0}));
+
+        window->cmbTapState->selectItem(1);
+        window->cmbDevices->selectItem(0);
+    }
+}
+
+// Picks: Enter on an item of the open list, or an arrow key in the closed box.
+TEST_F(SelectorTest, APickSelectsAgainAfterTyping)
+{
+    typeOver(window->cmbTapState, QStringLiteral("Pause-DR"));
+    QTest::keyClick(window->cmbTapState, Qt::Key_Return);
+    typeOver(window->cmbDevices, QStringLiteral("First available device"));
+    QTest::keyClick(window->cmbDevices, Qt::Key_Return);
+    ASSERT_EQ(readOperands(), std::pair(std::int64_t{0}, std::int64_t{0}));
+
+    for (SelectorComboBox *box : {window->cmbTapState, window->cmbDevices}) {
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Down, Qt::AltModifier);
+        ASSERT_TRUE(box->view()->isVisible()) << box->objectName().toStdString();
+        QTest::keyClick(box->view(), Qt::Key_Return);
+        EXPECT_FALSE(box->view()->isVisible());
+    }
+    EXPECT_EQ(readOperands(), std::pair(std::int64_t{1}, std::int64_t{3}));
+
+    typeOver(window->cmbTapState, QStringLiteral("x"));
+    QTest::keyClick(window->cmbTapState, Qt::Key_Down);
+    EXPECT_EQ(window->cmbTapState->currentText(), "Pause-IR");
+    EXPECT_EQ(readOperands(), std::pair(std::int64_t{1}, std::int64_t{4}));
 }
 
 TEST_F(WindowTest, LogEntriesFollowTheLineConvention)
@@ -110,6 +182,16 @@ TEST_F(WindowTest, LogEntriesFollowTheLineConvention)
     window->Log("next");
     EXPECT_EQ(logSince(before), (std::vector<std::string>{"one", "two", "three", "", "next"}));
     EXPECT_TRUE(window->mmoInfo->isReadOnly());
+}
+
+// Decoding as the log and the selector show library text; where the text
+// stands first, QString::fromUtf8 alone would drop a byte-order mark.
+TEST(LibraryString, KeepsEveryByteOfTheText)
+{
+    EXPECT_EQ(LibraryString("\xEF\xBB\xBFM"), QString(QChar(0xFEFF)) + QLatin1Char('M'));
+    EXPECT_EQ(LibraryString("M\xC3\xA4rz"), QString::fromUtf8("M\xC3\xA4rz"));
+    EXPECT_EQ(LibraryString("\xEF\xBB\xE4"), QString::fromLatin1("\xEF\xBB\xE4"));
+    EXPECT_EQ(LibraryString(std::string_view("a\0b", 3)).size(), 3);
 }
 
 TEST_F(WindowTest, ExitClosesTheWindowWithoutAsking)
