@@ -32,7 +32,14 @@
 
 namespace {
 
-constexpr std::uint32_t TimeoutMs = 20;
+// Short, since every silent input waits for it, yet long enough that a busy
+// machine does not make the target thread look silent; the replay tests run
+// beside other tests and take longer still.
+#ifdef ZEQ_RBB_LINK_TIMEOUT_MS
+constexpr std::uint32_t TimeoutMs = ZEQ_RBB_LINK_TIMEOUT_MS;
+#else
+constexpr std::uint32_t TimeoutMs = 100;
+#endif
 // Generous: the sanitizers and a busy machine slow everything down, and a
 // hang is what this looks for.
 constexpr auto CallLimit = std::chrono::milliseconds(TimeoutMs + 2000);
