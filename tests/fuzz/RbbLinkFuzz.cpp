@@ -9,8 +9,8 @@
 // open beside it reads its IDCODE unharmed after every input.
 //
 // Input: byte 0 (bit 0: close the connection when the answers run out, else
-// go silent; bits 1-2: how many unasked bytes to send), bytes 1-2 (N - 1,
-// little end first, modulo 2048), byte 3 (after which answer the unasked
+// go silent; bits 1-2: how many unasked bytes to send), bytes 1-2 (N - 2,
+// little end first, modulo 2047), byte 3 (after which answer the unasked
 // bytes go), then the target's bytes in order.
 #include "FuzzCheck.h"
 #include "api/AdapterSetup.h"
@@ -140,7 +140,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Script script;
     script.closeAtEnd = data[0] & 1;
     script.unasked = (data[0] >> 1) & 3;
-    const std::uint32_t bits = 1 + (data[1] | data[2] << 8) % 2048;
+    // A scan is at least 2 bits long.
+    const std::uint32_t bits = 2 + (data[1] | data[2] << 8) % 2047;
     script.unaskedAfter = data[3];
     script.bytes.assign(reinterpret_cast<const char *>(data + 4), size - 4);
 
