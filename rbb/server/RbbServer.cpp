@@ -23,6 +23,7 @@ namespace {
 // How long a host may leave answers unread before it is dropped.
 constexpr Millis AnswerTimeout{30000};
 constexpr std::size_t ReadBytes = 256 * 1024;
+constexpr Millis NewcomerGrace{200};
 
 } // namespace
 
@@ -144,6 +145,12 @@ bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
     std::string answers;
     std::size_t answersSent = 0;
     bool quitting = false;
+    // A newcomer gets a short grace before it is refused: the host being
+    // served may have left already, with its last bytes (and so its FIN)
+    // still on the way, and then the newcomer is simply next.
+    bool hostLeaving = false;
+    bool newcomer = false;
+    auto newcomerSince = std::chrono::steady_clock::now();
     auto lastProgress = std::chrono::steady_clock::now();
     for (;;) {
         const bool writing = answersSent < answers.size();
@@ -153,22 +160,40 @@ bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
             if (quitting)
                 break;
         }
-        int waitMs = -1;
+        const auto now = std::chrono::steady_clock::now();
+        if (newcomer && !hostLeaving) {
+            pollfd leaving{client.fd(), POLLRDHUP, 0};
+            if (::poll(&leaving, 1, 0) > 0) {
+                hostLeaving = true; // it has said all it will: the newcomer waits in the queue
+            } else if (now - newcomerSince >= NewcomerGrace) {
+                refuse(peer, warnings);
+                newcomer = false;
+            }
+        }
+        Millis wait = NoTimeout;
         if (writing) {
-            const auto waited = std::chrono::duration_cast<Millis>(std::chrono::steady_clock::now() - lastProgress);
+            const auto waited = std::chrono::duration_cast<Millis>(now - lastProgress);
             if (waited >= AnswerTimeout)
                 break; // the host stopped reading its answers
-            waitMs = static_cast<int>((AnswerTimeout - waited).count());
+            wait = AnswerTimeout - waited;
+        }
+        if (newcomer && !hostLeaving) {
+            const Millis left =
+                std::max(Millis(0), NewcomerGrace - std::chrono::duration_cast<Millis>(now - newcomerSince));
+            wait = wait == NoTimeout ? left : std::min(wait, left);
         }
         pollfd fds[2] = {{client.fd(), static_cast<short>(writing ? POLLOUT : POLLIN), 0},
                          {listener_.fd(), POLLIN, 0}};
-        const int ready = ::poll(fds, 2, waitMs);
+        const bool watchListener = !newcomer && !hostLeaving;
+        const int ready = ::poll(fds, watchListener ? 2 : 1, static_cast<int>(wait.count()));
         if (ready < 0 && errno != EINTR)
             break;
         if (ready <= 0)
             continue;
-        if (fds[1].revents & POLLIN)
-            refuse(peer, warnings);
+        if (watchListener && (fds[1].revents & POLLIN)) {
+            newcomer = true;
+            newcomerSince = std::chrono::steady_clock::now();
+        }
         if (fds[0].revents == 0)
             continue;
         if (writing) {

@@ -52,8 +52,9 @@ public:
 
     // Waits for the next connection and serves it until the host says 'Q',
     // closes or stops reading answers; says so in one line on log. A host
-    // that connects meanwhile reads BusyLine and is closed, with one line on
-    // warnings naming it. False when the listener fails.
+    // that connects meanwhile reads BusyLine and is closed within 0.2 s, with
+    // one line on warnings naming it, unless the host served has hung up by
+    // then. False when the listener fails.
     bool serveOne(std::FILE *log, std::FILE *warnings = stderr);
 
     // The most answers held at once for a host that had not taken them yet,
