@@ -168,6 +168,15 @@ void RemoteBitbangLink::exchange()
 {
     if (out_.empty())
         return;
+    // Every answer asked for so far has been read, so anything waiting now
+    // is more than the target was asked for: the answers are out of step.
+    char early = 0;
+    std::size_t got = 0;
+    const zeqrbb::IoResult unasked = zeqrbb::ReceiveSome(socket_, &early, 1, got, zeqrbb::Millis(0));
+    if (unasked == zeqrbb::IoResult::Done)
+        fail("sent byte " + std::to_string(static_cast<unsigned char>(early)) + " when no answer was due");
+    if (unasked != zeqrbb::IoResult::TimedOut)
+        fail(ioFailure(unasked, target_.timeoutMs));
     const zeqrbb::Millis timeout(target_.timeoutMs);
     const zeqrbb::IoResult sent = zeqrbb::SendAll(socket_, out_.data(), out_.size(), timeout);
     if (sent != zeqrbb::IoResult::Done)
@@ -179,7 +188,6 @@ void RemoteBitbangLink::exchange()
     ++roundTrips_;
     in_.resize(std::min(answersDue_, ChunkBytes));
     while (answersDue_ > 0) {
-        std::size_t got = 0;
         const zeqrbb::IoResult read =
             zeqrbb::ReceiveSome(socket_, in_.data(), std::min(answersDue_, in_.size()), got, timeout);
         if (read != zeqrbb::IoResult::Done)

@@ -2,6 +2,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -363,24 +367,66 @@ SimConfig ParseSimConfig(std::string_view text)
     return config;
 }
 
+namespace {
+
+const char *fileKind(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return "a directory";
+    if (S_ISFIFO(mode))
+        return "a FIFO";
+    if (S_ISCHR(mode))
+        return "a character device";
+    if (S_ISBLK(mode))
+        return "a block device";
+    if (S_ISSOCK(mode))
+        return "a socket";
+    return "not a regular file";
+}
+
+// The whole of a regular file, or an error. Opened without blocking and
+// checked through the descriptor, so that a FIFO (whose open or read would
+// wait for a writer forever) or a device never gets read, even if the path
+// changes between the check and the read.
+std::string readRegularFile(const std::string &path, std::string &text)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+    const struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+    if (!S_ISREG(info.st_mode))
+        return std::string("is ") + fileKind(info.st_mode) + ", not a regular file";
+    char chunk[65536];
+    while (text.size() <= MaxConfigFileBytes) {
+        const ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got == 0)
+            break;
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+        }
+        text.append(chunk, static_cast<std::size_t>(got));
+    }
+    if (text.size() > MaxConfigFileBytes)
+        return "larger than " + std::to_string(MaxConfigFileBytes) + " bytes";
+    return {};
+}
+
+} // namespace
+
 SimConfig LoadSimConfigFile(const std::string &path)
 {
     SimConfig config;
-    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
     std::string text;
-    bool readFailed = !file;
-    if (file) {
-        char chunk[65536];
-        std::size_t got = 0;
-        while (text.size() <= MaxConfigFileBytes && (got = std::fread(chunk, 1, sizeof chunk, file.get())) > 0)
-            text.append(chunk, got);
-        readFailed = std::ferror(file.get()) != 0;
-    }
-    if (readFailed)
-        config.error = "cannot read the file (" + std::string(std::strerror(errno)) + ")";
-    else if (text.size() > MaxConfigFileBytes)
-        config.error = "larger than " + std::to_string(MaxConfigFileBytes) + " bytes";
-    else
+    config.error = readRegularFile(path, text);
+    if (config.ok())
         config = ParseSimConfig(text);
     if (!config.ok())
         config.error = path + ": " + config.error;

@@ -225,6 +225,23 @@ IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Milli
     return IoResult::Done;
 }
 
+IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent)
+{
+    sent = 0;
+    for (;;) {
+        const ssize_t n = ::send(socket.fd(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (n >= 0) {
+            sent = static_cast<std::size_t>(n);
+            return IoResult::Done;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return IoResult::Done;
+        return errno == EPIPE || errno == ECONNRESET ? IoResult::Closed : IoResult::Failed;
+    }
+}
+
 IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout)
 {
     got = 0;

@@ -55,6 +55,9 @@ Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error);
 
 // Sends every byte, waiting at most timeout each time the peer takes none.
 IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout);
+// Sends what the socket takes now, without waiting: sent says how much
+// (perhaps 0, with Done).
+IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent);
 // Receives 1 to capacity bytes into got, waiting at most timeout for the first.
 IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout);
 

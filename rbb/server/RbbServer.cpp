@@ -3,7 +3,17 @@
 #include "TargetSession.h"
 #include "config/SimConfig.h"
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <chrono>
+#include <cstring>
 #include <utility>
 
 namespace zeqrbb {
@@ -13,8 +23,11 @@ namespace {
 // How long a host may leave answers unread before it is dropped.
 constexpr Millis AnswerTimeout{30000};
 constexpr std::size_t ReadBytes = 256 * 1024;
+constexpr Millis NewcomerGrace{200};
 
 } // namespace
+
+const char *const BusyLine = "zeqjtag-rbb-server: busy: another host is connected; try again later\n";
 
 const char *const ServerUsage =
     "usage: zeqjtag-rbb-server [--config FILE] --adapter NAME [--port N] [--listen ADDRESS]\n"
@@ -96,37 +109,156 @@ std::optional<zeqsim::Chain> LoadServedChain(const ServerOptions &options, std::
 bool RbbServer::listen(const std::string &address, std::uint16_t port, std::string &error)
 {
     listener_ = ListenTcp(address, port, error);
+    // Non-blocking, so that a connection that goes away between poll and
+    // accept never stalls the session being served.
+    if (listener_.valid())
+        ::fcntl(listener_.fd(), F_SETFL, ::fcntl(listener_.fd(), F_GETFL) | O_NONBLOCK);
     return listener_.valid();
 }
 
-bool RbbServer::serveOne(std::FILE *log)
+bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
 {
     std::string peer;
     std::string error;
-    const Socket client = AcceptTcp(listener_, peer, error);
-    if (!client.valid()) {
-        std::fprintf(stderr, "zeqjtag-rbb-server: accept failed: %s\n", error.c_str());
-        return false;
+    Socket client;
+    while (!client.valid()) {
+        pollfd waiting{listener_.fd(), POLLIN, 0};
+        if (::poll(&waiting, 1, -1) < 0 && errno != EINTR) {
+            std::fprintf(warnings, "zeqjtag-rbb-server: accept failed: %s\n", std::strerror(errno));
+            return false;
+        }
+        client = AcceptTcp(listener_, peer, error);
+        if (!client.valid() && errno != EAGAIN && errno != EWOULDBLOCK) {
+            std::fprintf(warnings, "zeqjtag-rbb-server: accept failed: %s\n", error.c_str());
+            return false;
+        }
     }
     std::fprintf(log, "connection from %s\n", peer.c_str());
     std::fflush(log);
 
     TargetSession session(chain_);
     std::vector<char> buffer(ReadBytes);
+    // Answers not yet taken by the host. The host's bytes are read only once
+    // every answer has gone out, so a host that sends without reading stops
+    // being read (TCP then stops it sending) and this never holds more than
+    // the answers of one read.
     std::string answers;
+    std::size_t answersSent = 0;
+    bool quitting = false;
+    // A newcomer gets a short grace before it is refused: the host being
+    // served may have left already, with its last bytes (and so its FIN)
+    // still on the way, and then the newcomer is simply next.
+    bool hostLeaving = false;
+    bool newcomer = false;
+    auto newcomerSince = std::chrono::steady_clock::now();
+    auto lastProgress = std::chrono::steady_clock::now();
     for (;;) {
+        const bool writing = answersSent < answers.size();
+        if (!writing) {
+            answers.clear();
+            answersSent = 0;
+            if (quitting)
+                break;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (newcomer && !hostLeaving) {
+            pollfd leaving{client.fd(), POLLRDHUP, 0};
+            if (::poll(&leaving, 1, 0) > 0) {
+                hostLeaving = true; // it has said all it will: the newcomer waits in the queue
+            } else if (now - newcomerSince >= NewcomerGrace) {
+                refuse(peer, warnings);
+                newcomer = false;
+            }
+        }
+        Millis wait = NoTimeout;
+        if (writing) {
+            const auto waited = std::chrono::duration_cast<Millis>(now - lastProgress);
+            if (waited >= AnswerTimeout)
+                break; // the host stopped reading its answers
+            wait = AnswerTimeout - waited;
+        }
+        if (newcomer && !hostLeaving) {
+            const Millis left =
+                std::max(Millis(0), NewcomerGrace - std::chrono::duration_cast<Millis>(now - newcomerSince));
+            wait = wait == NoTimeout ? left : std::min(wait, left);
+        }
+        pollfd fds[2] = {{client.fd(), static_cast<short>(writing ? POLLOUT : POLLIN), 0},
+                         {listener_.fd(), POLLIN, 0}};
+        const bool watchListener = !newcomer && !hostLeaving;
+        const int ready = ::poll(fds, watchListener ? 2 : 1, static_cast<int>(wait.count()));
+        if (ready < 0 && errno != EINTR)
+            break;
+        if (ready <= 0)
+            continue;
+        if (watchListener && (fds[1].revents & POLLIN)) {
+            newcomer = true;
+            newcomerSince = std::chrono::steady_clock::now();
+        }
+        if (fds[0].revents == 0)
+            continue;
+        if (writing) {
+            std::size_t sent = 0;
+            if (SendSome(client, answers.data() + answersSent, answers.size() - answersSent, sent) != IoResult::Done)
+                break;
+            if (sent > 0)
+                lastProgress = std::chrono::steady_clock::now();
+            answersSent += sent;
+            continue;
+        }
         std::size_t got = 0;
-        if (ReceiveSome(client, buffer.data(), buffer.size(), got, NoTimeout) != IoResult::Done)
+        const IoResult read = ReceiveSome(client, buffer.data(), buffer.size(), got, Millis(0));
+        if (read == IoResult::TimedOut)
+            continue;
+        if (read != IoResult::Done)
             break; // the host went away, perhaps in the middle of a scan
-        answers.clear();
-        const bool more = session.feed(buffer.data(), got, answers);
-        // All the answers of one read in one write.
-        if (!answers.empty() && SendAll(client, answers.data(), answers.size(), AnswerTimeout) != IoResult::Done)
-            break;
-        if (!more)
-            break;
+        quitting = !session.feed(buffer.data(), got, answers);
+        if (answers.size() > peakAnswers_)
+            peakAnswers_ = answers.size();
+        lastProgress = std::chrono::steady_clock::now();
     }
     return true;
+}
+
+void RbbServer::refuse(const std::string &serving, std::FILE *warnings)
+{
+    std::string peer;
+    std::string error;
+    const Socket other = AcceptTcp(listener_, peer, error);
+    if (!other.valid())
+        return;
+    std::size_t sent = 0;
+    SendSome(other, BusyLine, std::strlen(BusyLine), sent);
+    // Whatever it already sent is dropped, so that closing does not reset the
+    // connection before the line gets there.
+    char sink[4096];
+    std::size_t got = 0;
+    for (int i = 0; i < 16 && ReceiveSome(other, sink, sizeof sink, got, Millis(0)) == IoResult::Done; ++i) {
+    }
+    ::shutdown(other.fd(), SHUT_WR);
+    std::fprintf(warnings, "zeqjtag-rbb-server: refused %s: already serving %s\n", peer.c_str(), serving.c_str());
+    std::fflush(warnings);
+}
+
+bool IsLoopbackAddress(const std::string &address)
+{
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    // ::ffff:127.x.y.z
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
+std::string ListenWarning(const std::string &address)
+{
+    if (IsLoopbackAddress(address))
+        return {};
+    return "zeqjtag-rbb-server: warning: listening on " + address +
+           ", not loopback: anyone who can reach that address can drive the chain";
 }
 
 } // namespace zeqrbb

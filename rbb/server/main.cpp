@@ -39,6 +39,8 @@ int main(int argc, char **argv)
     std::printf(v6 ? "listening on [%s]:%u\n" : "listening on %s:%u\n", options->listenAddress.c_str(),
                 server.port());
     std::fflush(stdout);
+    if (const std::string warning = zeqrbb::ListenWarning(options->listenAddress); !warning.empty())
+        std::fprintf(stderr, "%s\n", warning.c_str());
     while (server.serveOne(stdout)) {
     }
     return 1;

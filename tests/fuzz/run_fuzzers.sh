@@ -12,7 +12,7 @@ seconds=${2:-20}
 shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(field_conversion bit_string chain_walk sim_config)
+[ ${#targets[@]} -gt 0 ] || targets=(field_conversion bit_string chain_walk sim_config rbb_session rbb_link)
 
 failed=0
 for target in "${targets[@]}"; do
@@ -22,6 +22,8 @@ for target in "${targets[@]}"; do
     mkdir -p "$corpus" "$artifacts"
     options=(-max_total_time="$seconds" -timeout=60 -print_final_stats=1 -artifact_prefix="$artifacts/$target-")
     [ -f "$here/$target.dict" ] && options+=(-dict="$here/$target.dict")
+    # The remote_bitbang targets also show that memory stays bounded.
+    case $target in rbb_*) options+=(-rss_limit_mb=512 -malloc_limit_mb=64) ;; esac
     inputs=("$corpus")
     for folder in corpus regressions; do
         [ -d "$here/$folder/$target" ] && inputs+=("$here/$folder/$target")

@@ -118,7 +118,7 @@ std::uint16_t UnusedPort()
     return port;
 }
 
-ServerProcess::ServerProcess(std::vector<std::string> args)
+ServerProcess::ServerProcess(std::vector<std::string> args, bool stderrToo)
 {
     bool portGiven = false;
     for (const std::string &a : args)
@@ -144,6 +144,8 @@ ServerProcess::ServerProcess(std::vector<std::string> args)
         if (::getppid() != parent)
             ::_exit(127);
         ::dup2(pipeFds[1], STDOUT_FILENO);
+        if (stderrToo)
+            ::dup2(pipeFds[1], STDERR_FILENO);
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

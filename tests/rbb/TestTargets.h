@@ -64,7 +64,8 @@ std::uint16_t UnusedPort();
 class ServerProcess {
 public:
     // args come after the program name; "--port 0" is added unless given.
-    explicit ServerProcess(std::vector<std::string> args);
+    // With stderrToo its standard error comes through moreLines as well.
+    explicit ServerProcess(std::vector<std::string> args, bool stderrToo = false);
     ~ServerProcess() { kill(); }
     ServerProcess(const ServerProcess &) = delete;
     ServerProcess &operator=(const ServerProcess &) = delete;

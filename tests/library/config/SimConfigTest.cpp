@@ -212,7 +212,7 @@ TEST(SimConfig, FileFaultsNameTheFile)
 {
     EXPECT_EQ(LoadSimConfigFile("/nonexistent/zeq.json").error,
               "/nonexistent/zeq.json: cannot read the file (No such file or directory)");
-    EXPECT_EQ(LoadSimConfigFile("/").error, "/: cannot read the file (Is a directory)");
+    EXPECT_EQ(LoadSimConfigFile("/").error, "/: is a directory, not a regular file");
 
     const std::string path = ::testing::TempDir() + "zeq_config_test.json";
     std::ofstream(path) << "{\"adapters\": [\n  {\"name\": \"A\", \"location\": 0}\n]}\n";
