@@ -114,6 +114,13 @@ enum { ZEQ_STATUS_LIST(ZEQ_STATUS_ENUMERATOR) };
 #define ZEQ_MIN_CLOCK_PULSES 1
 #define ZEQ_MAX_CLOCK_PULSES 2000000000
 
+/* The bytes that bitCount scan bits fill: (bitCount + 7) / 8, without
+ * wrapping for counts near 2^32. */
+static inline uint32_t ZEQ_BytesForBits(uint32_t bitCount)
+{
+    return (uint32_t)(((uint64_t)bitCount + 7u) / 8u);
+}
+
 /*
  * Each entry point below names the statuses it returns besides ZEQ_SUCCESS.
  * Its checks run in the order given; the first that fails is returned, and a

@@ -48,7 +48,7 @@ void TfrmJtagTest::btnReadIDCODEClick()
     }
 
     for (const std::string &line : IdcodeReportLines(LittleEndianWord(readData.data())))
-        Log(QString::fromStdString(line));
+        LogLine(line);
 }
 
 void TfrmJtagTest::btnBlindInterrogationClick()
@@ -81,9 +81,5 @@ void TfrmJtagTest::btnBlindInterrogationClick()
         Log(QStringLiteral("  Error: No end of chain detected (check target/power)"));
         return;
     }
-    // One entry for the whole list; its closing CR LF leaves one empty line.
-    QString listing;
-    for (const std::string &line : walk.lines)
-        listing += QString::fromStdString(line) + QStringLiteral("\r\n");
-    Log(listing);
+    LogLines(walk.lines);
 }

@@ -2,10 +2,11 @@
 
 #include "IdcodeDecoder.h"
 #include "LineFormat.h"
+#include "zeqjtag.h"
 
 TByteArray BuildIdcodeInstruction(std::uint32_t irLength, std::uint32_t bitCode)
 {
-    TByteArray data((static_cast<std::uint64_t>(irLength) + 7) / 8, 0);
+    TByteArray data(ZEQ_BytesForBits(irLength), 0);
     if (!data.empty())
         data[0] = static_cast<std::uint8_t>(bitCode & 0xFFu);
     // Bits 15..8 of the code go into byte 1 for every register of 9 bits

@@ -1,5 +1,7 @@
 #include "BitStringCodec.h"
 
+#include "zeqjtag.h"
+
 #include <algorithm>
 #include <cstddef>
 #include <limits>
@@ -7,7 +9,7 @@
 namespace {
 
 template <typename Char>
-bool ParseBits(std::basic_string_view<Char> text, std::int32_t &bitCount, TByteArray &buffer)
+bool ParseBits(std::basic_string_view<Char> text, std::uint32_t &bitCount, TByteArray &buffer)
 {
     bitCount = 0;
     buffer.clear();
@@ -23,11 +25,11 @@ bool ParseBits(std::basic_string_view<Char> text, std::int32_t &bitCount, TByteA
         bits += isBit;
         invalid |= !isBit & (c != ' ');
     }
-    if (invalid || bits == 0 || bits > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max()))
+    if (invalid || bits == 0 || bits > std::numeric_limits<std::uint32_t>::max())
         return false;
 
     // The rightmost bit character is scan bit 0.
-    buffer.assign((bits + 7) / 8, 0);
+    buffer.assign(ZEQ_BytesForBits(static_cast<std::uint32_t>(bits)), 0);
     std::size_t out = 0;
     unsigned byte = 0;
     unsigned pos = 0;
@@ -42,29 +44,29 @@ bool ParseBits(std::basic_string_view<Char> text, std::int32_t &bitCount, TByteA
     }
     if (pos != 0)
         buffer[out] = static_cast<std::uint8_t>(byte);
-    bitCount = static_cast<std::int32_t>(bits);
+    bitCount = static_cast<std::uint32_t>(bits);
     return true;
 }
 
 } // namespace
 
-bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray &buffer)
+bool BitStringToBytes(std::string_view text, std::uint32_t &bitCount, TByteArray &buffer)
 {
     return ParseBits(text, bitCount, buffer);
 }
 
-bool BitStringToBytes(std::u16string_view text, std::int32_t &bitCount, TByteArray &buffer)
+bool BitStringToBytes(std::u16string_view text, std::uint32_t &bitCount, TByteArray &buffer)
 {
     return ParseBits(text, bitCount, buffer);
 }
 
-bool BytesToBitString(std::string &text, std::int32_t bitCount, TByteArray &buffer)
+bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buffer)
 {
     text.clear();
-    // 64-bit arithmetic: 8 * size overflows 32 bits for buffers of 256 MiB.
-    if (buffer.empty() || static_cast<std::int64_t>(bitCount) > 8 * static_cast<std::int64_t>(buffer.size()))
+    // 64-bit arithmetic: 8 * size overflows 32 bits for buffers of 512 MiB.
+    if (buffer.empty() || std::uint64_t{bitCount} > 8 * static_cast<std::uint64_t>(buffer.size()))
         return false;
-    if (bitCount <= 0)
+    if (bitCount == 0)
         return true;
 
     // Bits N-1 .. 0 left to right, one blank between groups of eight counted
@@ -81,8 +83,8 @@ bool BytesToBitString(std::string &text, std::int32_t bitCount, TByteArray &buff
             text[--pos] = static_cast<char>('0' + (byte & 1u));
             byte >>= 1;
         }
-        // Callers have always seen their buffer consumed this way: a byte
-        // read in full ends as 0, a partly read one shifted by the bits read.
+        // Consumed as rendered: a byte read in full ends as 0, a partly read
+        // one shifted by the bits read.
         buffer[j] = static_cast<std::uint8_t>(byte);
     }
     return true;

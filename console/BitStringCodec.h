@@ -9,17 +9,19 @@
 
 using TByteArray = std::vector<std::uint8_t>;
 
+// Bit counts are the library's type, unsigned 32 bits, from the field to the call.
+
 // Parses a text of '0', '1' and blanks. On success bitCount and buffer
 // describe the bits (unused high bits of the last byte zero). On failure
 // (no bit, or any other character anywhere) bitCount is 0 and buffer empty.
-bool BitStringToBytes(std::string_view text, std::int32_t &bitCount, TByteArray &buffer);
+bool BitStringToBytes(std::string_view text, std::uint32_t &bitCount, TByteArray &buffer);
 // The same for a UTF-16 text, as the write field holds it.
-bool BitStringToBytes(std::u16string_view text, std::int32_t &bitCount, TByteArray &buffer);
+bool BitStringToBytes(std::u16string_view text, std::uint32_t &bitCount, TByteArray &buffer);
 
 // Renders the first bitCount bits of buffer, last bit leftmost, in groups of
 // eight counted from the right. Fails, with empty text and the buffer
 // untouched, when the buffer is empty or holds fewer than bitCount bits.
-// Like the routine it replaces, it shifts the bytes it reads in place: every
-// byte read in full becomes 0, a partly read byte is shifted right by the bits
-// read from it.
-bool BytesToBitString(std::string &text, std::int32_t bitCount, TByteArray &buffer);
+// The bytes are consumed in place as they are rendered, so that a scan's
+// buffer is never copied (no caller reads it afterwards): every byte read in
+// full becomes 0, a partly read byte is shifted right by the bits read from it.
+bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buffer);

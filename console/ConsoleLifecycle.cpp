@@ -58,13 +58,11 @@ int RunConsole(int argc, char **argv)
     StartConsoleUnits();
 
     auto window = std::make_unique<TfrmJtagTest>();
-    frmJtagTest = window.get();
     CentreOnScreen(*window);
     window->show();
     const int result = application.exec();
 
     EndConsoleUnits();
-    frmJtagTest = nullptr;
     window.reset();
     return result;
 }

@@ -1,22 +1,9 @@
 #include "FieldConversion.h"
 
+#include <charconv>
 #include <cstddef>
 #include <limits>
-
-namespace {
-
-int DigitValue(char c, bool hex)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (hex && c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include <system_error>
 
 std::optional<std::int64_t> ConvertFieldText(std::string_view text)
 {
@@ -42,21 +29,12 @@ std::optional<std::int64_t> ConvertFieldText(std::string_view text)
         }
     }
 
-    constexpr std::uint64_t maxU64 = std::numeric_limits<std::uint64_t>::max();
+    // The digits must run to the end of the text and fit 64 bits unsigned; an
+    // unsigned parse takes no second sign, no blank and no prefix.
+    const char *const end = text.data() + text.size();
     std::uint64_t value = 0;
-    std::size_t digits = 0;
-    for (; i < text.size(); ++i) {
-        const int d = DigitValue(text[i], hex);
-        if (d < 0)
-            break;
-        // A digit that would carry past 64 bits ends the number; since it
-        // still follows the digits read, the text then fails below.
-        if (hex ? (value >> 60) != 0 : value > (maxU64 - static_cast<std::uint64_t>(d)) / 10)
-            break;
-        value = value * (hex ? 16 : 10) + static_cast<std::uint64_t>(d);
-        ++digits;
-    }
-    if (digits == 0 || i != text.size())
+    const auto [stop, error] = std::from_chars(text.data() + i, end, value, hex ? 16 : 10);
+    if (error != std::errc() || stop != end)
         return std::nullopt;
 
     if (!hex) {

@@ -37,7 +37,19 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
 
 void LogView::appendEntry(const QString &entry)
 {
-    // CR LF starts a further line; a lone CR or LF does too.
+    addEntryLines(entry);
+    showAppended();
+}
+
+void LogView::appendLines(const QStringList &lines)
+{
+    for (const QString &line : lines)
+        addEntryLines(line);
+    showAppended();
+}
+
+void LogView::addEntryLines(const QString &entry)
+{
     qsizetype start = 0;
     for (qsizetype i = 0; i < entry.size(); ++i) {
         const QChar c = entry[i];
@@ -49,6 +61,10 @@ void LogView::appendEntry(const QString &entry)
         start = i + 1;
     }
     addLine(start == 0 ? entry : entry.mid(start));
+}
+
+void LogView::showAppended()
+{
     updateScrollRange();
     scrollToEnd();
     viewport()->update();

@@ -23,10 +23,12 @@ class LogView : public QAbstractScrollArea {
 public:
     explicit LogView(QWidget *parent = nullptr);
 
+    // CR LF inside an entry, or a lone CR or LF, starts a further line.
     void appendEntry(const QString &entry);
+    // Appends each line as appendEntry does, but lays out and scrolls once.
+    void appendLines(const QStringList &lines);
     // The lines shown, in order.
     const QStringList &lines() const { return m_lines; }
-    bool isReadOnly() const { return true; }
 
     bool hasSelection() const { return m_anchor != m_cursor; }
     // The selected text, lines joined by "\n".
@@ -49,7 +51,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
+    void addEntryLines(const QString &entry);
     void addLine(const QString &line);
+    void showAppended();
     void measureFont();
     void relayout();
     void updateScrollRange();

@@ -14,18 +14,30 @@
 #include <cstdio>
 #include <exception>
 
-TfrmJtagTest *frmJtagTest = nullptr;
-
 TfrmJtagTest::TfrmJtagTest(QWidget *parent) : QWidget(parent)
 {
     BuildLayout();
-    ConnectHandlers();
     FormCreate();
 }
 
 void TfrmJtagTest::Log(const QString &entry)
 {
     mmoInfo->appendEntry(entry);
+}
+
+void TfrmJtagTest::LogLine(std::string_view entry)
+{
+    Log(LibraryString(entry));
+}
+
+void TfrmJtagTest::LogLines(std::span<const std::string> lines)
+{
+    QStringList decoded;
+    decoded.reserve(static_cast<qsizetype>(lines.size()) + 1);
+    for (const std::string &line : lines)
+        decoded.append(LibraryString(line));
+    decoded.append(QString());
+    mmoInfo->appendLines(decoded);
 }
 
 void TfrmJtagTest::Logf(const char *format, ...)
@@ -97,14 +109,15 @@ ZEQ_BOOL TfrmJtagTest::SelectedRegisterFlag() const
     return LibraryBool(rgWriteRegister->itemIndex() == 1);
 }
 
-QStringView TfrmJtagTest::WriteText() const
+std::u16string_view TfrmJtagTest::WriteText() const
 {
-    return edtWrite->view();
+    const QStringView text = edtWrite->view();
+    return {text.utf16(), static_cast<std::size_t>(text.size())};
 }
 
 void TfrmJtagTest::LogWithWriteText(const char *head)
 {
-    const QStringView text = WriteText();
+    const QStringView text(WriteText());
     const QLatin1String prefix(head);
     QString entry;
     entry.reserve(prefix.size() + text.size() + 3);
@@ -150,43 +163,4 @@ void TfrmJtagTest::RunHandler(void (TfrmJtagTest::*handler)())
     } catch (...) {
         Log(QStringLiteral("Internal error"));
     }
-}
-
-void TfrmJtagTest::ConnectHandlers()
-{
-    const std::pair<QPushButton *, void (TfrmJtagTest::*)()> wiring[] = {
-        {btnExit, &TfrmJtagTest::btnExitClick},
-        {btnJTAG_GetNumDevices, &TfrmJtagTest::btnJTAG_GetNumDevicesClick},
-        {btnJTAG_GetDeviceNameLocID, &TfrmJtagTest::btnJTAG_GetDeviceNameLocIDClick},
-        {btnJTAG_Open, &TfrmJtagTest::btnJTAG_OpenClick},
-        {btnJTAG_OpenEx, &TfrmJtagTest::btnJTAG_OpenExClick},
-        {btnJTAG_Close, &TfrmJtagTest::btnJTAG_CloseClick},
-        {btnJTAG_GetDllVersion, &TfrmJtagTest::btnJTAG_GetDllVersionClick},
-        {btnGetAllErrorCodes, &TfrmJtagTest::btnGetAllErrorCodesClick},
-        {btnJTAG_GetErrorCodeString, &TfrmJtagTest::btnJTAG_GetErrorCodeStringClick},
-        {btnJTAG_SetLoopback, &TfrmJtagTest::btnJTAG_SetLoopbackClick},
-        {btnJTAG_GetGPIOs, &TfrmJtagTest::btnJTAG_GetGPIOsClick},
-        {btnJTAG_SetGPIOs, &TfrmJtagTest::btnJTAG_SetGPIOsClick},
-        {btnJTAG_GenerateClockPulses, &TfrmJtagTest::btnJTAG_GenerateClockPulsesClick},
-        {btnJTAG_InitDevice, &TfrmJtagTest::btnJTAG_InitDeviceClick},
-        {btnOpenOCD_JTAG_Initdevice, &TfrmJtagTest::btnOpenOCD_JTAG_InitdeviceClick},
-        {btnJTAG_GetClock, &TfrmJtagTest::btnJTAG_GetClockClick},
-        {btnJTAG_SetClock, &TfrmJtagTest::btnJTAG_SetClockClick},
-        {btnJTAG_Write, &TfrmJtagTest::btnJTAG_WriteClick},
-        {btnJTAG_Read, &TfrmJtagTest::btnJTAG_ReadClick},
-        {btnJTAG_WriteRead, &TfrmJtagTest::btnJTAG_WriteReadClick},
-        {btnJTAG_ClearCmdSequence, &TfrmJtagTest::btnJTAG_ClearCmdSequenceClick},
-        {btnJTAG_AddWriteCmd, &TfrmJtagTest::btnJTAG_AddWriteCmdClick},
-        {btnJTAG_AddReadCmd, &TfrmJtagTest::btnJTAG_AddReadCmdClick},
-        {btnJTAG_AddWriteReadCmd, &TfrmJtagTest::btnJTAG_AddWriteReadCmdClick},
-        {btnJTAG_ClearDeviceCmdSequence, &TfrmJtagTest::btnJTAG_ClearDeviceCmdSequenceClick},
-        {btnJTAG_AddDeviceReadCmd, &TfrmJtagTest::btnJTAG_AddDeviceReadCmdClick},
-        {btnJTAG_AddDeviceWriteCmd, &TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick},
-        {btnJTAG_AddDeviceWriteReadCmd, &TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick},
-        {btnJTAG_ExecuteCmdSequence, &TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick},
-        {btnBlindInterrogation, &TfrmJtagTest::btnBlindInterrogationClick},
-        {btnReadIDCODE, &TfrmJtagTest::btnReadIDCODEClick},
-    };
-    for (const auto &[button, handler] : wiring)
-        connect(button, &QPushButton::clicked, this, [this, handler = handler] { RunHandler(handler); });
 }

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,6 +29,12 @@ public:
 
     // Appends one entry to the log; CR LF inside it starts further lines.
     void Log(const QString &entry);
+    // One entry of the console's own text (ASCII, or UTF-8 decoded as Logf
+    // decodes).
+    void LogLine(std::string_view entry);
+    // Several lines as one entry, closed by one empty line that sets it off
+    // from the next.
+    void LogLines(std::span<const std::string> lines);
     // printf-style entry. The line is decoded as LibraryString decodes the
     // library's text: the formats are ASCII, so only the inserted texts can
     // decide how it decodes.
@@ -158,7 +165,7 @@ public:
     ZEQ_BOOL SelectedRegisterFlag() const;
     // The text of the write-data field, without a copy: it can run to a
     // million characters. Valid until the field is next edited.
-    QStringView WriteText() const;
+    std::u16string_view WriteText() const;
     // "<head> (<text of edtWrite>)", joined without printf formatting.
     void LogWithWriteText(const char *head);
     // "<head> (<bits>)" for a rendered bit text.
@@ -170,13 +177,11 @@ public:
     void HideDevicePanels();
 
 private:
+    // Creates the controls, binds them to their members and their clicks to
+    // their handlers.
     void BuildLayout();
-    void ConnectHandlers();
     void RunHandler(void (TfrmJtagTest::*handler)());
 };
-
-// The one window of the program, while it exists.
-extern TfrmJtagTest *frmJtagTest;
 
 // The library's text as the window shows it: well-formed UTF-8 as its
 // characters, anything else one character per byte (Latin-1).

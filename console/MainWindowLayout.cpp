@@ -13,113 +13,170 @@
 #include <QPalette>
 
 #include <algorithm>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
 
-enum class Kind { Panel, GreyPanel, Button, Masked, Text, Combo, Check, CheckCaptionLeft, Radio, Log, Label, WrappedLabel, NumberLabel };
+using W = TfrmJtagTest;
+template <typename Widget>
+using MemberOf = Widget *TfrmJtagTest::*;
+using Handler = void (TfrmJtagTest::*)();
+
+// A button is bound with the handler its click runs.
+struct ButtonBinding {
+    MemberOf<QPushButton> member;
+    Handler onClick;
+};
+
+// The window's member a control is kept in; labels have none.
+using Member = std::variant<std::monostate, MemberOf<QFrame>, MemberOf<LogView>, ButtonBinding,
+                            MemberOf<MaskedNumericField>, MemberOf<BitTextField>, MemberOf<SelectorComboBox>,
+                            MemberOf<QCheckBox>, MemberOf<RadioGroup>>;
+
+// The panel a control sits on; OnWindow for the window itself.
+using Parent = MemberOf<QFrame>;
+constexpr Parent OnWindow = nullptr;
+
+// Variants of one kind of control: a grey panel, a check box with its caption
+// on the left, a wrapped or a bold number label.
+enum class Look { Plain, Grey, CaptionLeft, Wrapped, Number };
+
+struct Box {
+    int left, top, width, height;
+};
 
 struct ControlSpec {
-    const char *name;
-    const char *parent; // nullptr: the window
-    Kind kind;
-    int left, top, width, height;
+    Member member;
+    const char *name; // the object name, which tests and accessibility tools see
+    Parent parent;
+    Box box;
     int tab;             // position in the parent's tab order, -1 for none
     const char *caption; // caption, label text, start value or start text
     int positions = 0;   // masked numeric fields only
+    Look look = Look::Plain;
 };
+
+ControlSpec Panel(MemberOf<QFrame> member, const char *name, Parent parent, Box box, int tab, Look look = Look::Plain)
+{
+    return {member, name, parent, box, tab, "", 0, look};
+}
+
+ControlSpec Button(MemberOf<QPushButton> member, const char *name, Parent parent, Box box, int tab, const char *caption,
+                   Handler onClick)
+{
+    return {ButtonBinding{member, onClick}, name, parent, box, tab, caption};
+}
+
+ControlSpec Masked(MemberOf<MaskedNumericField> member, const char *name, Parent parent, Box box, int tab,
+                   const char *start, int positions)
+{
+    return {member, name, parent, box, tab, start, positions};
+}
+
+template <typename Widget>
+ControlSpec Control(MemberOf<Widget> member, const char *name, Parent parent, Box box, int tab, const char *caption = "",
+                    Look look = Look::Plain)
+{
+    return {member, name, parent, box, tab, caption, 0, look};
+}
+
+ControlSpec Label(const char *name, Parent parent, Box box, const char *text, Look look = Look::Plain)
+{
+    return {std::monostate{}, name, parent, box, -1, text, 0, look};
+}
 
 const char *const OpenOcdNote =
     "For OpenOCD devices the first upper GPIO controls TRST. Just click on JTAG_SetGPIOs with the default values "
     "to de-assert the reset. If this is not done then no JTAG communication will take place when TRST is used for "
     "the JTAG chain.";
 
+// Parents come before their controls.
 // clang-format off
 const std::vector<ControlSpec> Controls = {
-    {"pnlTest",      nullptr, Kind::Panel,    8,   8, 320, 200, 0, ""},
-    {"pnlHandles",   nullptr, Kind::Panel,    8, 214, 1031, 440, 1, ""},
-    {"pnlFunctions", nullptr, Kind::Panel,    8, 660, 1031, 118, 2, ""},
-    {"mmoInfo",      nullptr, Kind::Log,    334,   8, 705, 200, 3, ""},
-    {"btnExit",      nullptr, Kind::Button,   8, 784, 1031, 25, 4, "Exit"},
+    Panel(&W::pnlTest, "pnlTest", OnWindow, {8, 8, 320, 200}, 0),
+    Panel(&W::pnlHandles, "pnlHandles", OnWindow, {8, 214, 1031, 440}, 1),
+    Panel(&W::pnlFunctions, "pnlFunctions", OnWindow, {8, 660, 1031, 118}, 2),
+    Control(&W::mmoInfo, "mmoInfo", OnWindow, {334, 8, 705, 200}, 3),
+    Button(&W::btnExit, "btnExit", OnWindow, {8, 784, 1031, 25}, 4, "Exit", &W::btnExitClick),
 
-    {"btnJTAG_GetNumDevices",      "pnlTest", Kind::Button,  25,   7, 184, 20, 0, "JTAG_GetNumDevices"},
-    {"btnJTAG_GetDeviceNameLocID", "pnlTest", Kind::Button,  25,  33, 184, 20, 1, "JTAG_GetDeviceNameLocID"},
-    {"btnJTAG_Open",               "pnlTest", Kind::Button,  25,  59, 184, 20, 2, "JTAG_Open"},
-    {"btnJTAG_OpenEx",             "pnlTest", Kind::Button,  25,  85, 184, 20, 3, "JTAG_OpenEx"},
-    {"btnJTAG_Close",              "pnlTest", Kind::Button,  25, 111, 184, 20, 4, "JTAG_Close"},
-    {"btnJTAG_GetDllVersion",      "pnlTest", Kind::Button,  25, 137, 184, 20, 5, "JTAG_GetDllVersion"},
-    {"btnGetAllErrorCodes",        "pnlTest", Kind::Button, 215, 163, 100, 20, 6, "Get all error codes"},
-    {"btnJTAG_GetErrorCodeString", "pnlTest", Kind::Button,  25, 163, 184, 20, 7, "JTAG_GetErrorCodeString"},
-    {"mskErrorCode",               "pnlTest", Kind::Masked,   4, 162,  20, 21, 8, "", 2},
-    {"Label15",                    "pnlTest", Kind::NumberLabel, 222, 33, 8, 16, -1, "1"},
-    {"Label16",                    "pnlTest", Kind::NumberLabel, 222, 85, 8, 16, -1, "2"},
+    Button(&W::btnJTAG_GetNumDevices, "btnJTAG_GetNumDevices", &W::pnlTest, {25, 7, 184, 20}, 0, "JTAG_GetNumDevices", &W::btnJTAG_GetNumDevicesClick),
+    Button(&W::btnJTAG_GetDeviceNameLocID, "btnJTAG_GetDeviceNameLocID", &W::pnlTest, {25, 33, 184, 20}, 1, "JTAG_GetDeviceNameLocID", &W::btnJTAG_GetDeviceNameLocIDClick),
+    Button(&W::btnJTAG_Open, "btnJTAG_Open", &W::pnlTest, {25, 59, 184, 20}, 2, "JTAG_Open", &W::btnJTAG_OpenClick),
+    Button(&W::btnJTAG_OpenEx, "btnJTAG_OpenEx", &W::pnlTest, {25, 85, 184, 20}, 3, "JTAG_OpenEx", &W::btnJTAG_OpenExClick),
+    Button(&W::btnJTAG_Close, "btnJTAG_Close", &W::pnlTest, {25, 111, 184, 20}, 4, "JTAG_Close", &W::btnJTAG_CloseClick),
+    Button(&W::btnJTAG_GetDllVersion, "btnJTAG_GetDllVersion", &W::pnlTest, {25, 137, 184, 20}, 5, "JTAG_GetDllVersion", &W::btnJTAG_GetDllVersionClick),
+    Button(&W::btnGetAllErrorCodes, "btnGetAllErrorCodes", &W::pnlTest, {215, 163, 100, 20}, 6, "Get all error codes", &W::btnGetAllErrorCodesClick),
+    Button(&W::btnJTAG_GetErrorCodeString, "btnJTAG_GetErrorCodeString", &W::pnlTest, {25, 163, 184, 20}, 7, "JTAG_GetErrorCodeString", &W::btnJTAG_GetErrorCodeStringClick),
+    Masked(&W::mskErrorCode, "mskErrorCode", &W::pnlTest, {4, 162, 20, 21}, 8, "", 2),
+    Label("Label15", &W::pnlTest, {222, 33, 8, 16}, "1", Look::Number),
+    Label("Label16", &W::pnlTest, {222, 85, 8, 16}, "2", Look::Number),
 
-    {"Label2",                      "pnlHandles", Kind::Label,      26,   3,  36,  13, -1, "Device:"},
-    {"cmbDevices",                  "pnlHandles", Kind::Combo,      25,  18, 184,  21,  0, ""},
-    {"Panel1",                      "pnlHandles", Kind::GreyPanel,  19,  43, 430, 100,  1, ""},
-    {"btnJTAG_SetLoopback",         "pnlHandles", Kind::Button,     25, 145, 184,  20,  2, "JTAG_SetLoopback"},
-    {"chkLoopback",                 "pnlHandles", Kind::CheckCaptionLeft, 215, 146, 84, 17, 3, "Loopback:"},
-    {"btnJTAG_GetGPIOs",            "pnlHandles", Kind::Button,     25, 171, 184,  20,  4, "JTAG_GetGPIOs"},
-    {"btnJTAG_SetGPIOs",            "pnlHandles", Kind::Button,     25, 197, 184,  20,  5, "JTAG_SetGPIOs"},
-    {"chkUpperGpios",               "pnlHandles", Kind::CheckCaptionLeft, 215, 173, 84, 17, 6, "Upper GPIO's:"},
-    {"chkUpper4",                   "pnlHandles", Kind::Check,     316, 175,  13,  13,  7, ""},
-    {"chkUpper3",                   "pnlHandles", Kind::Check,     332, 175,  13,  13,  8, ""},
-    {"chkUpper2",                   "pnlHandles", Kind::Check,     348, 175,  13,  13,  9, ""},
-    {"chkUpper1",                   "pnlHandles", Kind::Check,     364, 175,  13,  13, 10, ""},
-    {"chkLowerGpios",               "pnlHandles", Kind::CheckCaptionLeft, 215, 199, 84, 17, 11, "Lower GPIO's:"},
-    {"chkLower4",                   "pnlHandles", Kind::Check,     316, 201,  13,  13, 12, ""},
-    {"chkLower3",                   "pnlHandles", Kind::Check,     332, 201,  13,  13, 13, ""},
-    {"chkLower2",                   "pnlHandles", Kind::Check,     348, 201,  13,  13, 14, ""},
-    {"chkLower1",                   "pnlHandles", Kind::Check,     364, 201,  13,  13, 15, ""},
-    {"btnJTAG_GenerateClockPulses", "pnlHandles", Kind::Button,     25, 223, 184,  20, 16, "JTAG_GenerateClockPulses"},
-    {"Label7",                      "pnlHandles", Kind::Label,     215, 225,  62,  13, -1, "Clock pulses:"},
-    {"mskClockPulses",              "pnlHandles", Kind::Masked,    285, 221,  45,  21, 17, "16", 6},
-    {"Panel2",                      "pnlHandles", Kind::GreyPanel,  19, 248, 1004, 183, 18, ""},
-    {"Label13",                     "pnlHandles", Kind::WrappedLabel, 455, 50, 498, 39, -1, OpenOcdNote},
-    {"Label14",                     "pnlHandles", Kind::WrappedLabel, 455, 89, 277, 13, -1, "Note that this must be done after every JTAG_Initdevice."},
-    {"Label3",                      "pnlHandles", Kind::WrappedLabel, 455, 103, 245, 13, -1, "OpenOCD JTAG_Initdevice does this automatically."},
+    Label("Label2", &W::pnlHandles, {26, 3, 36, 13}, "Device:"),
+    Control(&W::cmbDevices, "cmbDevices", &W::pnlHandles, {25, 18, 184, 21}, 0),
+    Panel(&W::Panel1, "Panel1", &W::pnlHandles, {19, 43, 430, 100}, 1, Look::Grey),
+    Button(&W::btnJTAG_SetLoopback, "btnJTAG_SetLoopback", &W::pnlHandles, {25, 145, 184, 20}, 2, "JTAG_SetLoopback", &W::btnJTAG_SetLoopbackClick),
+    Control(&W::chkLoopback, "chkLoopback", &W::pnlHandles, {215, 146, 84, 17}, 3, "Loopback:", Look::CaptionLeft),
+    Button(&W::btnJTAG_GetGPIOs, "btnJTAG_GetGPIOs", &W::pnlHandles, {25, 171, 184, 20}, 4, "JTAG_GetGPIOs", &W::btnJTAG_GetGPIOsClick),
+    Button(&W::btnJTAG_SetGPIOs, "btnJTAG_SetGPIOs", &W::pnlHandles, {25, 197, 184, 20}, 5, "JTAG_SetGPIOs", &W::btnJTAG_SetGPIOsClick),
+    Control(&W::chkUpperGpios, "chkUpperGpios", &W::pnlHandles, {215, 173, 84, 17}, 6, "Upper GPIO's:", Look::CaptionLeft),
+    Control(&W::chkUpper4, "chkUpper4", &W::pnlHandles, {316, 175, 13, 13}, 7),
+    Control(&W::chkUpper3, "chkUpper3", &W::pnlHandles, {332, 175, 13, 13}, 8),
+    Control(&W::chkUpper2, "chkUpper2", &W::pnlHandles, {348, 175, 13, 13}, 9),
+    Control(&W::chkUpper1, "chkUpper1", &W::pnlHandles, {364, 175, 13, 13}, 10),
+    Control(&W::chkLowerGpios, "chkLowerGpios", &W::pnlHandles, {215, 199, 84, 17}, 11, "Lower GPIO's:", Look::CaptionLeft),
+    Control(&W::chkLower4, "chkLower4", &W::pnlHandles, {316, 201, 13, 13}, 12),
+    Control(&W::chkLower3, "chkLower3", &W::pnlHandles, {332, 201, 13, 13}, 13),
+    Control(&W::chkLower2, "chkLower2", &W::pnlHandles, {348, 201, 13, 13}, 14),
+    Control(&W::chkLower1, "chkLower1", &W::pnlHandles, {364, 201, 13, 13}, 15),
+    Button(&W::btnJTAG_GenerateClockPulses, "btnJTAG_GenerateClockPulses", &W::pnlHandles, {25, 223, 184, 20}, 16, "JTAG_GenerateClockPulses", &W::btnJTAG_GenerateClockPulsesClick),
+    Label("Label7", &W::pnlHandles, {215, 225, 62, 13}, "Clock pulses:"),
+    Masked(&W::mskClockPulses, "mskClockPulses", &W::pnlHandles, {285, 221, 45, 21}, 17, "16", 6),
+    Panel(&W::Panel2, "Panel2", &W::pnlHandles, {19, 248, 1004, 183}, 18, Look::Grey),
+    Label("Label13", &W::pnlHandles, {455, 50, 498, 39}, OpenOcdNote, Look::Wrapped),
+    Label("Label14", &W::pnlHandles, {455, 89, 277, 13}, "Note that this must be done after every JTAG_Initdevice.", Look::Wrapped),
+    Label("Label3", &W::pnlHandles, {455, 103, 245, 13}, "OpenOCD JTAG_Initdevice does this automatically.", Look::Wrapped),
 
-    {"Label1",                     "Panel1", Kind::Label,        79,  7,  63, 13, -1, "Clock divisor:"},
-    {"mskClockDivisor",            "Panel1", Kind::Masked,      150,  4,  40, 21,  0, "5", 5},
-    {"btnJTAG_InitDevice",         "Panel1", Kind::Button,        6, 29, 184, 20,  1, "JTAG_InitDevice"},
-    {"btnOpenOCD_JTAG_Initdevice", "Panel1", Kind::Button,      224, 29, 184, 20,  2, "OpenOCD JTAG_InitDevice"},
-    {"btnJTAG_GetClock",           "Panel1", Kind::Button,        6, 78, 184, 20,  3, "JTAG_GetClock"},
-    {"btnJTAG_SetClock",           "Panel1", Kind::Button,        6, 53, 184, 20,  4, "JTAG_SetClock"},
-    {"Label5",                     "Panel1", Kind::NumberLabel, 197, 29,   8, 16, -1, "3"},
-    {"Label17",                    "Panel1", Kind::NumberLabel, 416, 29,   8, 16, -1, "3"},
+    Label("Label1", &W::Panel1, {79, 7, 63, 13}, "Clock divisor:"),
+    Masked(&W::mskClockDivisor, "mskClockDivisor", &W::Panel1, {150, 4, 40, 21}, 0, "5", 5),
+    Button(&W::btnJTAG_InitDevice, "btnJTAG_InitDevice", &W::Panel1, {6, 29, 184, 20}, 1, "JTAG_InitDevice", &W::btnJTAG_InitDeviceClick),
+    Button(&W::btnOpenOCD_JTAG_Initdevice, "btnOpenOCD_JTAG_Initdevice", &W::Panel1, {224, 29, 184, 20}, 2, "OpenOCD JTAG_InitDevice", &W::btnOpenOCD_JTAG_InitdeviceClick),
+    Button(&W::btnJTAG_GetClock, "btnJTAG_GetClock", &W::Panel1, {6, 78, 184, 20}, 3, "JTAG_GetClock", &W::btnJTAG_GetClockClick),
+    Button(&W::btnJTAG_SetClock, "btnJTAG_SetClock", &W::Panel1, {6, 53, 184, 20}, 4, "JTAG_SetClock", &W::btnJTAG_SetClockClick),
+    Label("Label5", &W::Panel1, {197, 29, 8, 16}, "3", Look::Number),
+    Label("Label17", &W::Panel1, {416, 29, 8, 16}, "3", Look::Number),
 
-    {"Label29",                        "Panel2", Kind::Label,    7,   7, 120, 13, -1, "TAP controller exit state:"},
-    {"cmbTapState",                    "Panel2", Kind::Combo,    6,  22, 184, 21,  0, ""},
-    {"btnJTAG_Write",                  "Panel2", Kind::Button,   6,  80, 184, 20,  1, "JTAG_Write"},
-    {"btnJTAG_Read",                   "Panel2", Kind::Button,   6, 106, 184, 20,  2, "JTAG_Read"},
-    {"btnJTAG_WriteRead",              "Panel2", Kind::Button,   6, 132, 184, 20,  3, "JTAG_WriteRead"},
-    {"btnJTAG_ClearCmdSequence",       "Panel2", Kind::Button, 192,  54, 184, 20,  4, "JTAG_ClearCmdSequence"},
-    {"btnJTAG_AddWriteCmd",            "Panel2", Kind::Button, 192,  80, 184, 20,  5, "JTAG_AddWriteCmd"},
-    {"btnJTAG_AddReadCmd",             "Panel2", Kind::Button, 192, 106, 184, 20,  6, "JTAG_AddReadCmd"},
-    {"btnJTAG_AddWriteReadCmd",        "Panel2", Kind::Button, 192, 132, 184, 20,  7, "JTAG_AddWriteReadCmd"},
-    {"btnJTAG_ClearDeviceCmdSequence", "Panel2", Kind::Button, 380,  54, 184, 20,  8, "JTAG_ClearDeviceCmdSequence"},
-    {"btnJTAG_AddDeviceReadCmd",       "Panel2", Kind::Button, 380, 106, 184, 20,  9, "JTAG_AddDeviceReadCmd"},
-    {"btnJTAG_AddDeviceWriteCmd",      "Panel2", Kind::Button, 380,  80, 184, 20, 10, "JTAG_AddDeviceWriteCmd"},
-    {"btnJTAG_AddDeviceWriteReadCmd",  "Panel2", Kind::Button, 380, 132, 184, 20, 11, "JTAG_AddDeviceWriteReadCmd"},
-    {"btnJTAG_ExecuteCmdSequence",     "Panel2", Kind::Button, 192, 157, 372, 20, 12, "JTAG_ExecuteCmdSequence"},
-    {"rgWriteRegister",                "Panel2", Kind::Radio,  570,  48, 122, 52, 13, "Write"},
-    {"edtWrite",                       "Panel2", Kind::Text,   698,  79, 302, 21, 14, "00110"},
-    {"mskReadBits",                    "Panel2", Kind::Masked, 568, 105,  44, 21, 15, "32", 6},
-    {"Label6",                         "Panel2", Kind::Label,  620, 108,  17, 13, -1, "bits"},
-    {"Label8",                         "Panel2", Kind::WrappedLabel, 698, 48, 293, 26, -1,
-     "Rightmost bit is output first (consistent with the IEEE 1149.1 convention). Spaces are allowed and are skipped."},
+    Label("Label29", &W::Panel2, {7, 7, 120, 13}, "TAP controller exit state:"),
+    Control(&W::cmbTapState, "cmbTapState", &W::Panel2, {6, 22, 184, 21}, 0),
+    Button(&W::btnJTAG_Write, "btnJTAG_Write", &W::Panel2, {6, 80, 184, 20}, 1, "JTAG_Write", &W::btnJTAG_WriteClick),
+    Button(&W::btnJTAG_Read, "btnJTAG_Read", &W::Panel2, {6, 106, 184, 20}, 2, "JTAG_Read", &W::btnJTAG_ReadClick),
+    Button(&W::btnJTAG_WriteRead, "btnJTAG_WriteRead", &W::Panel2, {6, 132, 184, 20}, 3, "JTAG_WriteRead", &W::btnJTAG_WriteReadClick),
+    Button(&W::btnJTAG_ClearCmdSequence, "btnJTAG_ClearCmdSequence", &W::Panel2, {192, 54, 184, 20}, 4, "JTAG_ClearCmdSequence", &W::btnJTAG_ClearCmdSequenceClick),
+    Button(&W::btnJTAG_AddWriteCmd, "btnJTAG_AddWriteCmd", &W::Panel2, {192, 80, 184, 20}, 5, "JTAG_AddWriteCmd", &W::btnJTAG_AddWriteCmdClick),
+    Button(&W::btnJTAG_AddReadCmd, "btnJTAG_AddReadCmd", &W::Panel2, {192, 106, 184, 20}, 6, "JTAG_AddReadCmd", &W::btnJTAG_AddReadCmdClick),
+    Button(&W::btnJTAG_AddWriteReadCmd, "btnJTAG_AddWriteReadCmd", &W::Panel2, {192, 132, 184, 20}, 7, "JTAG_AddWriteReadCmd", &W::btnJTAG_AddWriteReadCmdClick),
+    Button(&W::btnJTAG_ClearDeviceCmdSequence, "btnJTAG_ClearDeviceCmdSequence", &W::Panel2, {380, 54, 184, 20}, 8, "JTAG_ClearDeviceCmdSequence", &W::btnJTAG_ClearDeviceCmdSequenceClick),
+    Button(&W::btnJTAG_AddDeviceReadCmd, "btnJTAG_AddDeviceReadCmd", &W::Panel2, {380, 106, 184, 20}, 9, "JTAG_AddDeviceReadCmd", &W::btnJTAG_AddDeviceReadCmdClick),
+    Button(&W::btnJTAG_AddDeviceWriteCmd, "btnJTAG_AddDeviceWriteCmd", &W::Panel2, {380, 80, 184, 20}, 10, "JTAG_AddDeviceWriteCmd", &W::btnJTAG_AddDeviceWriteCmdClick),
+    Button(&W::btnJTAG_AddDeviceWriteReadCmd, "btnJTAG_AddDeviceWriteReadCmd", &W::Panel2, {380, 132, 184, 20}, 11, "JTAG_AddDeviceWriteReadCmd", &W::btnJTAG_AddDeviceWriteReadCmdClick),
+    Button(&W::btnJTAG_ExecuteCmdSequence, "btnJTAG_ExecuteCmdSequence", &W::Panel2, {192, 157, 372, 20}, 12, "JTAG_ExecuteCmdSequence", &W::btnJTAG_ExecuteCmdSequenceClick),
+    Control(&W::rgWriteRegister, "rgWriteRegister", &W::Panel2, {570, 48, 122, 52}, 13, "Write"),
+    Control(&W::edtWrite, "edtWrite", &W::Panel2, {698, 79, 302, 21}, 14, "00110"),
+    Masked(&W::mskReadBits, "mskReadBits", &W::Panel2, {568, 105, 44, 21}, 15, "32", 6),
+    Label("Label6", &W::Panel2, {620, 108, 17, 13}, "bits"),
+    Label("Label8", &W::Panel2, {698, 48, 293, 26}, "Rightmost bit is output first (consistent with the IEEE 1149.1 convention). Spaces are allowed and are skipped.", Look::Wrapped),
 
-    {"btnBlindInterrogation", "pnlFunctions", Kind::Button,       26,  7, 184, 20,  0, "Blind interrogation"},
-    {"Panel3",                "pnlFunctions", Kind::GreyPanel,    19, 33, 198, 78,  1, ""},
-    {"Label18",               "pnlFunctions", Kind::NumberLabel, 216,  7,   8, 16, -1, "4"},
-    {"Label4",                "pnlFunctions", Kind::WrappedLabel, 223, 88, 277, 17, -1,
-     "Can only be used if there is only one device in the chain!"},
+    Button(&W::btnBlindInterrogation, "btnBlindInterrogation", &W::pnlFunctions, {26, 7, 184, 20}, 0, "Blind interrogation", &W::btnBlindInterrogationClick),
+    Panel(&W::Panel3, "Panel3", &W::pnlFunctions, {19, 33, 198, 78}, 1, Look::Grey),
+    Label("Label18", &W::pnlFunctions, {216, 7, 8, 16}, "4", Look::Number),
+    Label("Label4", &W::pnlFunctions, {223, 88, 277, 17}, "Can only be used if there is only one device in the chain!", Look::Wrapped),
 
-    {"Label11",          "Panel3", Kind::Label,   30,  5, 129, 13, -1, "Instruction register length:"},
-    {"mskIRLength",      "Panel3", Kind::Masked, 159,  3,  32, 21,  0, "5", 4},
-    {"Label12",          "Panel3", Kind::Label,   30, 30,  84, 13, -1, "IDCODE bit code:"},
-    {"mskIDCODEBitCode", "Panel3", Kind::Masked, 159, 27,  32, 21,  1, "6", 4},
-    {"btnReadIDCODE",    "Panel3", Kind::Button,   7, 53, 184, 20,  2, "Read IDCODE"},
+    Label("Label11", &W::Panel3, {30, 5, 129, 13}, "Instruction register length:"),
+    Masked(&W::mskIRLength, "mskIRLength", &W::Panel3, {159, 3, 32, 21}, 0, "5", 4),
+    Label("Label12", &W::Panel3, {30, 30, 84, 13}, "IDCODE bit code:"),
+    Masked(&W::mskIDCODEBitCode, "mskIDCODEBitCode", &W::Panel3, {159, 27, 32, 21}, 1, "6", 4),
+    Button(&W::btnReadIDCODE, "btnReadIDCODE", &W::Panel3, {7, 53, 184, 20}, 2, "Read IDCODE", &W::btnReadIDCODEClick),
 };
 // clang-format on
 
@@ -152,103 +209,105 @@ const QStringList SansFaces = {QStringLiteral("Tahoma"), QStringLiteral("Liberat
 const QStringList MonoFaces = {QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"),
                                QStringLiteral("DejaVu Sans Mono")};
 
-QWidget *Create(const ControlSpec &control, QWidget *parent)
+template <typename Widget>
+Widget *Make(const ControlSpec &control, QWidget *parent)
 {
     const QString caption = QString::fromUtf8(control.caption);
-    QWidget *widget = nullptr;
-    switch (control.kind) {
-    case Kind::Panel:
-    case Kind::GreyPanel: {
+    if constexpr (std::is_same_v<Widget, QFrame>) {
         auto *frame = new QFrame(parent);
-        if (control.kind == Kind::Panel) {
-            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
-        } else {
+        if (control.look == Look::Grey) {
             frame->setFrameStyle(QFrame::NoFrame);
             QPalette palette = frame->palette();
             palette.setColor(QPalette::Window, QColor(0xA0, 0xA0, 0xA4));
             frame->setPalette(palette);
             frame->setAutoFillBackground(true);
+        } else {
+            frame->setFrameStyle(QFrame::Panel | QFrame::Raised);
         }
-        widget = frame;
-        break;
-    }
-    case Kind::Button:
-        widget = new QPushButton(caption, parent);
-        break;
-    case Kind::Masked:
-        widget = new MaskedNumericField(control.positions, caption, parent);
-        break;
-    case Kind::Text:
-        widget = new BitTextField(caption, parent);
-        break;
-    case Kind::Combo:
-        widget = new SelectorComboBox(parent);
-        break;
-    case Kind::Check:
-    case Kind::CheckCaptionLeft: {
+        return frame;
+    } else if constexpr (std::is_same_v<Widget, QPushButton>) {
+        return new QPushButton(caption, parent);
+    } else if constexpr (std::is_same_v<Widget, MaskedNumericField>) {
+        return new MaskedNumericField(control.positions, caption, parent);
+    } else if constexpr (std::is_same_v<Widget, BitTextField>) {
+        return new BitTextField(caption, parent);
+    } else if constexpr (std::is_same_v<Widget, SelectorComboBox>) {
+        return new SelectorComboBox(parent);
+    } else if constexpr (std::is_same_v<Widget, QCheckBox>) {
         auto *box = new QCheckBox(caption, parent);
-        if (control.kind == Kind::CheckCaptionLeft) {
+        if (control.look == Look::CaptionLeft) {
             box->setLayoutDirection(Qt::RightToLeft);
             box->setStyleSheet(QStringLiteral("QCheckBox { spacing: 2px; }")); // the caption fills the width
         }
-        widget = box;
-        break;
-    }
-    case Kind::Radio:
-        widget = new RadioGroup(caption, {QStringLiteral("Data register"), QStringLiteral("Instruction register")}, parent);
-        break;
-    case Kind::Log:
-        widget = new LogView(parent);
-        widget->setFont(Face(MonoFaces, 11, false, QFont::TypeWriter));
-        break;
-    case Kind::Label:
-    case Kind::WrappedLabel:
-    case Kind::NumberLabel: {
+        return box;
+    } else if constexpr (std::is_same_v<Widget, RadioGroup>) {
+        return new RadioGroup(caption, {QStringLiteral("Data register"), QStringLiteral("Instruction register")}, parent);
+    } else if constexpr (std::is_same_v<Widget, LogView>) {
+        auto *log = new LogView(parent);
+        log->setFont(Face(MonoFaces, 11, false, QFont::TypeWriter));
+        return log;
+    } else {
+        static_assert(std::is_same_v<Widget, QLabel>);
         auto *label = new QLabel(caption, parent);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        label->setWordWrap(control.kind == Kind::WrappedLabel);
-        if (control.kind == Kind::NumberLabel)
+        label->setWordWrap(control.look == Look::Wrapped);
+        if (control.look == Look::Number)
             label->setFont(Face(SansFaces, 13, true));
-        widget = label;
-        break;
-    }
-    }
-    widget->setObjectName(QString::fromLatin1(control.name));
-    widget->setGeometry(control.left, control.top, control.width, control.height);
-    // Labels size themselves to their text, as the originals do: a plain one
-    // grows to its text's width, a wrapped one to the height of its lines.
-    if (auto *label = qobject_cast<QLabel *>(widget)) {
+        // The box is the label's least size: a plain label grows to its text's
+        // width and a wrapped one to its lines' height, so that no caption is
+        // cut off in whatever face stands in for the window's.
+        label->setGeometry(control.box.left, control.box.top, control.box.width, control.box.height);
         if (label->wordWrap())
-            label->resize(control.width, std::max(control.height, label->heightForWidth(control.width)));
+            label->resize(control.box.width, std::max(control.box.height, label->heightForWidth(control.box.width)));
         else
-            label->resize(std::max(control.width, label->sizeHint().width()), control.height);
-    }
-    return widget;
-}
-
-// Focus moves through each parent's controls in their tab order, entering a
-// panel where the panel stands in its parent's order.
-void AppendTabChain(QWidget *window, const char *parent, std::vector<QWidget *> &chain)
-{
-    std::vector<const ControlSpec *> children;
-    for (const ControlSpec &control : Controls)
-        if (control.tab >= 0 && ((parent == nullptr && control.parent == nullptr) ||
-                              (parent != nullptr && control.parent != nullptr && qstrcmp(parent, control.parent) == 0)))
-            children.push_back(&control);
-    std::sort(children.begin(), children.end(), [](auto *a, auto *b) { return a->tab < b->tab; });
-    for (const ControlSpec *control : children) {
-        if (control->kind == Kind::Panel || control->kind == Kind::GreyPanel)
-            AppendTabChain(window, control->name, chain);
-        else
-            chain.push_back(window->findChild<QWidget *>(QString::fromLatin1(control->name)));
+            label->resize(std::max(control.box.width, label->sizeHint().width()), control.box.height);
+        return label;
     }
 }
 
 template <typename T>
-void Bind(QWidget *window, T *&member, const char *name)
+struct WidgetOf;
+template <typename Widget>
+struct WidgetOf<MemberOf<Widget>> {
+    using type = Widget;
+};
+
+// Creates the control on its parent and stores it in the window's member; the
+// member's type decides the widget's class.
+QWidget *Create(const ControlSpec &control, QWidget *parent, TfrmJtagTest &window)
 {
-    member = window->findChild<T *>(QString::fromLatin1(name));
-    Q_ASSERT(member != nullptr);
+    QWidget *widget = std::visit(
+        [&]<typename Binding>(const Binding &binding) -> QWidget * {
+            if constexpr (std::is_same_v<Binding, std::monostate>)
+                return Make<QLabel>(control, parent);
+            else if constexpr (std::is_same_v<Binding, ButtonBinding>)
+                return window.*binding.member = Make<QPushButton>(control, parent);
+            else
+                return window.*binding = Make<typename WidgetOf<Binding>::type>(control, parent);
+        },
+        control.member);
+    widget->setObjectName(QString::fromLatin1(control.name));
+    if (!std::holds_alternative<std::monostate>(control.member)) // labels have placed themselves
+        widget->setGeometry(control.box.left, control.box.top, control.box.width, control.box.height);
+    return widget;
+}
+
+// Focus moves through each parent's controls in their tab order, entering a
+// panel where the panel stands in its parent's order. widgets[i] is the
+// control of row i.
+void AppendTabChain(const std::vector<QWidget *> &widgets, Parent parent, std::vector<QWidget *> &chain)
+{
+    std::vector<std::size_t> children;
+    for (std::size_t i = 0; i < Controls.size(); ++i)
+        if (Controls[i].tab >= 0 && Controls[i].parent == parent)
+            children.push_back(i);
+    std::sort(children.begin(), children.end(), [](std::size_t a, std::size_t b) { return Controls[a].tab < Controls[b].tab; });
+    for (const std::size_t i : children) {
+        if (const auto *panel = std::get_if<MemberOf<QFrame>>(&Controls[i].member))
+            AppendTabChain(widgets, *panel, chain);
+        else
+            chain.push_back(widgets[i]);
+    }
 }
 
 } // namespace
@@ -260,29 +319,16 @@ void TfrmJtagTest::BuildLayout()
     setFont(Face(SansFaces, 11));
     resize(1047, 814);
 
+    std::vector<QWidget *> widgets;
+    widgets.reserve(Controls.size());
     for (const ControlSpec &control : Controls) {
-        QWidget *parent = control.parent ? findChild<QWidget *>(QString::fromLatin1(control.parent)) : this;
-        Create(control, parent);
+        QWidget *parent = control.parent ? static_cast<QWidget *>(this->*control.parent) : this;
+        widgets.push_back(Create(control, parent, *this));
+        // Every click runs through RunHandler, the one guard against exceptions.
+        if (const auto *button = std::get_if<ButtonBinding>(&control.member))
+            connect(this->*button->member, &QPushButton::clicked, this,
+                    [this, onClick = button->onClick] { RunHandler(onClick); });
     }
-
-#define BIND(name) Bind(this, name, #name)
-    BIND(pnlTest); BIND(pnlHandles); BIND(pnlFunctions); BIND(mmoInfo); BIND(btnExit);
-    BIND(btnJTAG_GetNumDevices); BIND(btnJTAG_GetDeviceNameLocID); BIND(btnJTAG_Open); BIND(btnJTAG_OpenEx);
-    BIND(btnJTAG_Close); BIND(btnJTAG_GetDllVersion); BIND(btnGetAllErrorCodes); BIND(btnJTAG_GetErrorCodeString);
-    BIND(mskErrorCode);
-    BIND(cmbDevices); BIND(Panel1); BIND(btnJTAG_SetLoopback); BIND(chkLoopback); BIND(btnJTAG_GetGPIOs);
-    BIND(btnJTAG_SetGPIOs); BIND(chkUpperGpios); BIND(chkUpper4); BIND(chkUpper3); BIND(chkUpper2); BIND(chkUpper1);
-    BIND(chkLowerGpios); BIND(chkLower4); BIND(chkLower3); BIND(chkLower2); BIND(chkLower1);
-    BIND(btnJTAG_GenerateClockPulses); BIND(mskClockPulses); BIND(Panel2);
-    BIND(mskClockDivisor); BIND(btnJTAG_InitDevice); BIND(btnOpenOCD_JTAG_Initdevice); BIND(btnJTAG_GetClock);
-    BIND(btnJTAG_SetClock);
-    BIND(cmbTapState); BIND(btnJTAG_Write); BIND(btnJTAG_Read); BIND(btnJTAG_WriteRead);
-    BIND(btnJTAG_ClearCmdSequence); BIND(btnJTAG_AddWriteCmd); BIND(btnJTAG_AddReadCmd); BIND(btnJTAG_AddWriteReadCmd);
-    BIND(btnJTAG_ClearDeviceCmdSequence); BIND(btnJTAG_AddDeviceReadCmd); BIND(btnJTAG_AddDeviceWriteCmd);
-    BIND(btnJTAG_AddDeviceWriteReadCmd); BIND(btnJTAG_ExecuteCmdSequence); BIND(rgWriteRegister); BIND(edtWrite);
-    BIND(mskReadBits);
-    BIND(btnBlindInterrogation); BIND(Panel3); BIND(mskIRLength); BIND(mskIDCODEBitCode); BIND(btnReadIDCODE);
-#undef BIND
 
     // Start values beyond captions.
     btnExit->setFont(Face(SansFaces, 19, true));
@@ -303,7 +349,7 @@ void TfrmJtagTest::BuildLayout()
     pnlFunctions->hide();
 
     std::vector<QWidget *> chain;
-    AppendTabChain(this, nullptr, chain);
+    AppendTabChain(widgets, OnWindow, chain);
     for (std::size_t i = 1; i < chain.size(); ++i)
         QWidget::setTabOrder(chain[i - 1], chain[i]);
 }

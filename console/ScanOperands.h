@@ -1,4 +1,5 @@
 // Operands the scan and command-sequence handlers read from the scan panel.
+// Each reader gives its operand or the line the handler logs instead.
 #pragma once
 
 #include "BitStringCodec.h"
@@ -6,10 +7,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <optional>
-
-class TfrmJtagTest;
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
 
 // The library's scan range: the most one read may ask for.
 inline constexpr std::uint32_t MinBitsToRead = ZEQ_MIN_SCAN_BITS;
@@ -17,34 +19,47 @@ inline constexpr std::uint32_t MaxBitsToRead = ZEQ_MAX_SCAN_BITS;
 
 constexpr bool BitsToReadInRange(std::uint32_t bits) { return bits >= MinBitsToRead && bits <= MaxBitsToRead; }
 
-constexpr std::uint32_t BytesForBits(std::uint32_t bits)
+// Bits of the execute buffer to show for the byte count the library reported.
+// A count the buffer cannot hold gives nothing, so a wild count can neither
+// read past the buffer nor wrap into a small bit count.
+constexpr std::optional<std::uint32_t> ExecuteBitsToShow(std::uint32_t byteCount, std::size_t bufferSize)
 {
-    return static_cast<std::uint32_t>((std::uint64_t{bits} + 7) / 8);
+    if (byteCount > bufferSize || std::uint64_t{byteCount} * 8 > UINT32_MAX)
+        return std::nullopt;
+    return byteCount * 8;
 }
 
-// Bits of the execute buffer to show for the byte count the library reported.
-// A count the buffer cannot hold (or a negative one) gives nothing, so a wild
-// count can neither read past the buffer nor wrap into a small bit count.
-constexpr std::optional<std::int32_t> ExecuteBitsToShow(std::int32_t byteCount, std::size_t bufferSize)
-{
-    if (byteCount < 0 || static_cast<std::uint64_t>(byteCount) > bufferSize)
-        return std::nullopt;
-    const std::int64_t bits = std::int64_t{byteCount} * 8;
-    if (bits > std::numeric_limits<std::int32_t>::max())
-        return std::nullopt;
-    return static_cast<std::int32_t>(bits);
-}
+// An operand, or the line that says why there is none.
+template <typename T>
+class Operand {
+public:
+    Operand(T value) : m_value(std::move(value)) {}
+    static Operand Refused(std::string line) { return Operand(std::in_place_index<1>, std::move(line)); }
+
+    explicit operator bool() const { return m_value.index() == 0; }
+    const T &operator*() const { return std::get<0>(m_value); }
+    const T *operator->() const { return &std::get<0>(m_value); }
+    const std::string &refusal() const { return std::get<1>(m_value); }
+
+private:
+    template <std::size_t I, typename V>
+    Operand(std::in_place_index_t<I> index, V &&value) : m_value(index, std::forward<V>(value))
+    {
+    }
+    std::variant<T, std::string> m_value;
+};
 
 // The bit text of edtWrite as the library takes it.
 struct WriteData {
-    std::int32_t bitCount = 0;
+    std::uint32_t bitCount = 0;
     TByteArray bytes;
     std::uint32_t byteCount() const { return static_cast<std::uint32_t>(bytes.size()); }
 };
 
-// Parses edtWrite; on a bad text logs "Error in bit string" and gives nothing.
-std::optional<WriteData> ReadWriteData(TfrmJtagTest &window);
+// Parses the write field's text; a bad text is refused with "Error in bit string".
+Operand<WriteData> ReadWriteData(std::u16string_view text);
 
-// Converts mskReadBits and applies the read range; on failure logs the
-// conversion message or "<entryPoint>: Nothing to read (...)" and gives nothing.
-std::optional<std::uint32_t> ReadBitsToRead(TfrmJtagTest &window, const char *entryPoint);
+// Takes mskReadBits' converted value (nothing when the text did not convert)
+// and applies the read range; refuses with the conversion message or
+// "<entryPoint>: Nothing to read (...)".
+Operand<std::uint32_t> ReadBitsToRead(std::optional<std::int64_t> fieldValue, const char *entryPoint);

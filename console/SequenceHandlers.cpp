@@ -4,13 +4,15 @@
 
 #include "BitStringCodec.h"
 #include "ExecuteBuffer.h"
+#include "MaskedNumericField.h"
 #include "ScanOperands.h"
 #include "ZEQJTAGDllInterface.h"
 
 void TfrmJtagTest::btnJTAG_ClearCmdSequenceClick()
 {
     const ZEQ_STATUS status = JTAG_ClearCmdSequence();
-    // Both lines have always said "Sequences".
+    // Both lines name the command in the plural, unlike the entry point, so
+    // that its failure and its success begin with the same word.
     if (status != ZEQ_SUCCESS)
         LogError("JTAG_ClearCmdSequences", status);
     else
@@ -28,10 +30,12 @@ void TfrmJtagTest::btnJTAG_ClearDeviceCmdSequenceClick()
 
 void TfrmJtagTest::btnJTAG_AddWriteCmdClick()
 {
-    const std::optional<WriteData> data = ReadWriteData(*this);
-    if (!data)
+    const Operand<WriteData> data = ReadWriteData(WriteText());
+    if (!data) {
+        LogLine(data.refusal());
         return;
-    const ZEQ_STATUS status = JTAG_AddWriteCmd(SelectedRegisterFlag(), static_cast<std::uint32_t>(data->bitCount),
+    }
+    const ZEQ_STATUS status = JTAG_AddWriteCmd(SelectedRegisterFlag(), data->bitCount,
                                                data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddWriteCmd", status);
@@ -42,11 +46,13 @@ void TfrmJtagTest::btnJTAG_AddWriteCmdClick()
 
 void TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick()
 {
-    const std::optional<WriteData> data = ReadWriteData(*this);
-    if (!data)
+    const Operand<WriteData> data = ReadWriteData(WriteText());
+    if (!data) {
+        LogLine(data.refusal());
         return;
+    }
     const ZEQ_STATUS status =
-        JTAG_AddDeviceWriteCmd(SelectedHandle(), SelectedRegisterFlag(), static_cast<std::uint32_t>(data->bitCount),
+        JTAG_AddDeviceWriteCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
                                data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceWriteCmd", status);
@@ -57,9 +63,11 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick()
 
 void TfrmJtagTest::btnJTAG_AddReadCmdClick()
 {
-    const std::optional<std::uint32_t> bits = ReadBitsToRead(*this, "JTAG_AddReadCmd");
-    if (!bits)
+    const Operand<std::uint32_t> bits = ReadBitsToRead(FieldValue(*mskReadBits), "JTAG_AddReadCmd");
+    if (!bits) {
+        LogLine(bits.refusal());
         return;
+    }
     const ZEQ_STATUS status = JTAG_AddReadCmd(SelectedRegisterFlag(), *bits, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddReadCmd", status);
@@ -70,9 +78,11 @@ void TfrmJtagTest::btnJTAG_AddReadCmdClick()
 
 void TfrmJtagTest::btnJTAG_AddDeviceReadCmdClick()
 {
-    const std::optional<std::uint32_t> bits = ReadBitsToRead(*this, "JTAG_AddDeviceReadCmd");
-    if (!bits)
+    const Operand<std::uint32_t> bits = ReadBitsToRead(FieldValue(*mskReadBits), "JTAG_AddDeviceReadCmd");
+    if (!bits) {
+        LogLine(bits.refusal());
         return;
+    }
     const ZEQ_STATUS status = JTAG_AddDeviceReadCmd(SelectedHandle(), SelectedRegisterFlag(), *bits, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceReadCmd", status);
@@ -83,10 +93,12 @@ void TfrmJtagTest::btnJTAG_AddDeviceReadCmdClick()
 
 void TfrmJtagTest::btnJTAG_AddWriteReadCmdClick()
 {
-    const std::optional<WriteData> data = ReadWriteData(*this);
-    if (!data)
+    const Operand<WriteData> data = ReadWriteData(WriteText());
+    if (!data) {
+        LogLine(data.refusal());
         return;
-    const ZEQ_STATUS status = JTAG_AddWriteReadCmd(SelectedRegisterFlag(), static_cast<std::uint32_t>(data->bitCount),
+    }
+    const ZEQ_STATUS status = JTAG_AddWriteReadCmd(SelectedRegisterFlag(), data->bitCount,
                                                    data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddWriteReadCmd", status);
@@ -98,11 +110,13 @@ void TfrmJtagTest::btnJTAG_AddWriteReadCmdClick()
 
 void TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick()
 {
-    const std::optional<WriteData> data = ReadWriteData(*this);
-    if (!data)
+    const Operand<WriteData> data = ReadWriteData(WriteText());
+    if (!data) {
+        LogLine(data.refusal());
         return;
+    }
     const ZEQ_STATUS status =
-        JTAG_AddDeviceWriteReadCmd(SelectedHandle(), SelectedRegisterFlag(), static_cast<std::uint32_t>(data->bitCount),
+        JTAG_AddDeviceWriteReadCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
                                    data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceWriteReadCmd", status);
@@ -124,10 +138,11 @@ void TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick()
         LogError("JTAG_ExecuteCmdSequence", status);
         return;
     }
-    const auto byteCount = static_cast<std::int32_t>(bytesRead);
-    Logf("JTAG_ExecuteCmdSequence: JTAG command buffer executed (%d bytes read)", byteCount);
+    // The count is shown signed, so a wild count reads as the negative
+    // number it would be to a caller that takes it as an int.
+    Logf("JTAG_ExecuteCmdSequence: JTAG command buffer executed (%d bytes read)", static_cast<std::int32_t>(bytesRead));
     std::string text;
-    if (const std::optional<std::int32_t> bits = ExecuteBitsToShow(byteCount, ExecuteBuffer::Size)) {
+    if (const std::optional<std::uint32_t> bits = ExecuteBitsToShow(bytesRead, ExecuteBuffer::Size)) {
         TByteArray buffer = executeBuffer.bytes();
         BytesToBitString(text, *bits, buffer);
     }

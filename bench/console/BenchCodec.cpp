@@ -21,7 +21,7 @@ TByteArray RandomBytes(std::size_t size)
 void BM_BytesToBitString(benchmark::State &state)
 {
     const TByteArray source = RandomBytes(static_cast<std::size_t>(state.range(0)));
-    const auto bits = static_cast<std::int32_t>(8 * source.size());
+    const auto bits = static_cast<std::uint32_t>(8 * source.size());
     std::string text;
     for (auto _ : state) {
         state.PauseTiming();
@@ -39,8 +39,8 @@ void BM_BitStringToBytes(benchmark::State &state)
 {
     TByteArray source = RandomBytes(static_cast<std::size_t>(state.range(0)));
     std::string text;
-    BytesToBitString(text, static_cast<std::int32_t>(8 * source.size()), source);
-    std::int32_t bits = 0;
+    BytesToBitString(text, static_cast<std::uint32_t>(8 * source.size()), source);
+    std::uint32_t bits = 0;
     TByteArray buffer;
     for (auto _ : state) {
         benchmark::DoNotOptimize(BitStringToBytes(text, bits, buffer));

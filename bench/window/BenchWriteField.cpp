@@ -172,7 +172,7 @@ void Measure(Subject subject, Figure figure, int runs, FILE *out)
 
     if (figure == Figure::Codec) {
         const QString spaced = BitText(bytes, 1); // 1048559 characters
-        std::int32_t bits = 0;
+        std::uint32_t bits = 0;
         TByteArray buffer;
         for (int i = 0; i < runs; ++i)
             report(Time([&] {

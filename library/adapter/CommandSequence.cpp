@@ -7,7 +7,7 @@ namespace zeqlib {
 bool CommandSequence::add(ScanCommand command)
 {
     const std::size_t readBytes = command.readBytes();
-    const std::size_t writeBytes = command.kind == ScanKind::Read ? 0 : (command.tdi.size() + 7) / 8;
+    const std::size_t writeBytes = command.kind == ScanKind::Read ? 0 : command.tdi.byteSize();
     if (readBytes > MaxReadBytes - readBytes_ || writeBytes > MaxWriteBytes - writeBytes_)
         return false;
     readBytes_ += readBytes;

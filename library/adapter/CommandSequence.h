@@ -19,7 +19,7 @@ struct ScanCommand {
     zeqsim::TapState exitState = zeqsim::TapState::RunTestIdle;
 
     bool returnsData() const { return kind != ScanKind::Write; }
-    std::size_t readBytes() const { return returnsData() ? (tdi.size() + 7) / 8 : 0; }
+    std::size_t readBytes() const { return returnsData() ? tdi.byteSize() : 0; }
 };
 
 // The commands queued on one adapter, run together by Execute.

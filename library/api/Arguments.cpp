@@ -32,7 +32,7 @@ ZEQ_STATUS CheckScan(const ScanArguments &scan, zeqsim::TapState *exit)
             return ZEQ_NULL_WRITE_DATA_BUFFER_POINTER;
         if (scan.byteCount > ZEQ_MAX_SCAN_BYTES)
             return ZEQ_INVALID_NUMBER_BYTES;
-        if (scan.byteCount < BytesForBits(scan.bitCount))
+        if (scan.byteCount < ZEQ_BytesForBits(scan.bitCount))
             return ZEQ_NUMBER_BYTES_TOO_SMALL;
     }
     if (scan.immediate && scan.kind != ScanKind::Write) {

@@ -10,11 +10,6 @@
 
 namespace zeqlib {
 
-inline constexpr std::uint32_t BytesForBits(std::uint32_t bits)
-{
-    return static_cast<std::uint32_t>((std::uint64_t{bits} + 7) / 8);
-}
-
 // One scan's arguments as a caller passed them. A queued read has no write
 // data and no read buffer; an immediate read has its buffer and count.
 struct ScanArguments {

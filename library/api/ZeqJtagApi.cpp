@@ -67,7 +67,7 @@ ZEQ_STATUS Scan(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, const ScanArgum
         const BitVector tdi = scan.kind == ScanKind::Read ? BitVector(scan.bitCount, true)
                                                           : BitVector::fromBytes(scan.writeData, scan.bitCount);
         a.scan(ir, tdi, exit).toBytes(scan.readData);
-        *scan.bytesRead = zeqlib::BytesForBits(scan.bitCount);
+        *scan.bytesRead = ZEQ_BytesForBits(scan.bitCount);
         return ZEQ_SUCCESS;
     });
 }

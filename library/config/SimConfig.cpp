@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
 #include <memory>
+#include <system_error>
 
 namespace zeqsim {
 
@@ -62,16 +64,12 @@ const json &required(const json &object, const std::string &where, const char *k
     return *it;
 }
 
+// One digit of the base, or -1. Numbers of any width are read a digit at a time.
 int digitValue(char c, int base)
 {
-    int v = -1;
-    if (c >= '0' && c <= '9')
-        v = c - '0';
-    else if (c >= 'a' && c <= 'f')
-        v = c - 'a' + 10;
-    else if (c >= 'A' && c <= 'F')
-        v = c - 'A' + 10;
-    return v < base ? v : -1;
+    unsigned v = 0;
+    const auto [stop, error] = std::from_chars(&c, &c + 1, v, base);
+    return error == std::errc() ? static_cast<int>(v) : -1;
 }
 
 // A JSON integer, or a string "0x..." or "0b..." of any width.
@@ -333,12 +331,9 @@ std::optional<RemoteTarget> ParseRemoteTarget(std::string_view text)
     if (port.empty() || port.size() > 5)
         return std::nullopt;
     unsigned value = 0;
-    for (char c : port) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        value = value * 10 + static_cast<unsigned>(c - '0');
-    }
-    if (value < 1 || value > 65535)
+    const char *const end = port.data() + port.size();
+    const auto [stop, error] = std::from_chars(port.data(), end, value);
+    if (error != std::errc() || stop != end || value < 1 || value > 65535)
         return std::nullopt;
     return RemoteTarget{std::string(host), static_cast<std::uint16_t>(value)};
 }

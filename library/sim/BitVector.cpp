@@ -31,7 +31,7 @@ BitVector BitVector::fromUint(std::uint64_t value, std::size_t size)
 BitVector BitVector::fromBytes(const std::uint8_t *bytes, std::size_t size)
 {
     BitVector v(size);
-    for (std::size_t i = 0; i < (size + 7) / 8; ++i)
+    for (std::size_t i = 0; i < v.byteSize(); ++i)
         v.words_[i / 8] |= std::uint64_t{bytes[i]} << (8 * (i % 8));
     v.trimTail();
     return v;
@@ -60,7 +60,7 @@ std::uint64_t BitVector::word(std::size_t pos, std::size_t count) const
 
 void BitVector::toBytes(std::uint8_t *bytes) const
 {
-    for (std::size_t i = 0; i < (size_ + 7) / 8; ++i)
+    for (std::size_t i = 0; i < byteSize(); ++i)
         bytes[i] = static_cast<std::uint8_t>(words_[i / 8] >> (8 * (i % 8)));
 }
 

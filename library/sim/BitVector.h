@@ -19,6 +19,8 @@ public:
 
     std::size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
+    // The bytes the bits fill, as the contract counts them for a scan.
+    std::size_t byteSize() const { return (size_ + 7) / 8; }
 
     bool get(std::size_t pos) const { return (words_[pos / 64] >> (pos % 64)) & 1u; }
     void set(std::size_t pos, bool value);
@@ -26,7 +28,7 @@ public:
     // Up to 64 bits starting at pos, as a number; bits past the end read 0.
     std::uint64_t word(std::size_t pos, std::size_t count = 64) const;
     std::uint64_t toUint64() const { return word(0); }
-    // Writes exactly (size() + 7) / 8 bytes, unused high bits of the last zero.
+    // Writes exactly byteSize() bytes, unused high bits of the last zero.
     void toBytes(std::uint8_t *bytes) const;
 
     void resize(std::size_t size, bool value = false);

@@ -11,7 +11,7 @@ namespace {
 struct ParseCase {
     std::string text;
     bool ok;
-    std::int32_t bitCount;
+    std::uint32_t bitCount;
     TByteArray bytes;
 };
 
@@ -39,7 +39,7 @@ TEST_P(BitStringToBytesTest, Parses)
 {
     const ParseCase &c = GetParam();
     // Outputs hold stale values: both must be reset.
-    std::int32_t bitCount = 99;
+    std::uint32_t bitCount = 99;
     TByteArray buffer{0xAA, 0xBB, 0xCC};
     EXPECT_EQ(BitStringToBytes(c.text, bitCount, buffer), c.ok) << '"' << c.text << '"';
     EXPECT_EQ(bitCount, c.bitCount);
@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(Table, BitStringToBytesTest, ::testing::ValuesIn(kParse
 
 struct FormatCase {
     TByteArray bytes;
-    std::int32_t bitCount;
+    std::uint32_t bitCount;
     bool ok;
     std::string text;
     TByteArray bytesAfter; // the caller's buffer after the call
@@ -70,9 +70,9 @@ const FormatCase kFormatCases[] = {
     {{0xFF, 0xAB}, 8, true, "11111111", {0x00, 0xAB}},
     // Nothing to render from a non-empty buffer.
     {{0xFF}, 0, true, "", {0xFF}},
-    {{0xFF}, -1, true, "", {0xFF}},
     // Refusals leave the buffer as it was.
     {{0xFF}, 9, false, "", {0xFF}},
+    {{0xFF}, 0xFFFFFFFFu, false, "", {0xFF}},
     {{}, 0, false, "", {}},
     {{}, 1, false, "", {}},
 };
@@ -122,7 +122,7 @@ TEST(BitStringCodecProperty, TextRoundTrips)
             grouped += plain[static_cast<std::size_t>(i)];
         }
 
-        std::int32_t count = 0;
+        std::uint32_t count = 0;
         TByteArray buffer;
         ASSERT_TRUE(BitStringToBytes(text, count, buffer)) << text;
         ASSERT_EQ(count, bits);
@@ -153,7 +153,7 @@ TEST(BitStringCodecProperty, BytesRoundTrip)
         std::string text;
         ASSERT_TRUE(BytesToBitString(text, n, consumed));
         ASSERT_EQ(StripBlanks(text).size(), static_cast<std::size_t>(n));
-        std::int32_t count = 0;
+        std::uint32_t count = 0;
         TByteArray parsed;
         ASSERT_TRUE(BitStringToBytes(text, count, parsed));
         EXPECT_EQ(count, n);

@@ -71,7 +71,11 @@ TEST_F(LogViewTest, NewTextIsScrolledIntoViewAndNeverScrollsSideways)
     EXPECT_EQ(bar->value(), bar->maximum());
     EXPECT_EQ(view()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     EXPECT_EQ(view()->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-    EXPECT_TRUE(view()->isReadOnly());
+    // Read-only: typing into the log changes nothing.
+    const QStringList shown = view()->lines();
+    QTest::keyClicks(view(), QStringLiteral("x\b"));
+    QTest::keyClick(view(), Qt::Key_Return);
+    EXPECT_EQ(view()->lines(), shown);
 }
 
 TEST_F(LogViewTest, DraggingSelectsAndCtrlCCopies)

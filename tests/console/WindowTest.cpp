@@ -181,7 +181,6 @@ TEST_F(WindowTest, LogEntriesFollowTheLineConvention)
     window->Log("one\r\ntwo\r\nthree\r\n");
     window->Log("next");
     EXPECT_EQ(logSince(before), (std::vector<std::string>{"one", "two", "three", "", "next"}));
-    EXPECT_TRUE(window->mmoInfo->isReadOnly());
 }
 
 // Decoding as the log and the selector show library text; where the text

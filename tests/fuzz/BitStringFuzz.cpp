@@ -44,7 +44,7 @@ void RoundTrip(std::string_view text)
             valid = false;
     }
 
-    std::int32_t count = -1;
+    std::uint32_t count = 0xFFFFFFFFu;
     TByteArray bytes{0xAA, 0x55};
     const bool parsed = BitStringToBytes(text, count, bytes);
     if (!valid || bits.empty()) {
@@ -66,24 +66,24 @@ void RoundTrip(std::string_view text)
     FUZZ_CHECK(std::all_of(consumed.begin(), consumed.end(), [](std::uint8_t b) { return b == 0; }));
 
     // The first half of the bits renders as those bits alone.
-    const std::int32_t half = count / 2;
+    const std::uint32_t half = count / 2;
     TByteArray partial = bytes;
     FUZZ_CHECK(BytesToBitString(text2, half, partial));
     FUZZ_CHECK(text2 == Rendering(bits.substr(0, static_cast<std::size_t>(half))));
 }
 
 // Any buffer with a bit count near its size in bits.
-void Render(const TByteArray &buffer, std::int32_t count)
+void Render(const TByteArray &buffer, std::uint32_t count)
 {
     TByteArray copy = buffer;
     std::string text = "left over";
     const bool rendered = BytesToBitString(text, count, copy);
-    if (buffer.empty() || count > static_cast<std::int32_t>(8 * buffer.size())) {
+    if (buffer.empty() || count > 8 * buffer.size()) {
         FUZZ_CHECK(!rendered && text.empty() && copy == buffer);
         return;
     }
     FUZZ_CHECK(rendered);
-    if (count <= 0) {
+    if (count == 0) {
         FUZZ_CHECK(text.empty() && copy == buffer);
         return;
     }
@@ -106,11 +106,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     RoundTrip(std::string_view(reinterpret_cast<const char *>(data), size));
     if (size > 0 && size < 0x0FFFFFFF) {
         // The first byte moves the count from 8 bits below the buffer's size
-        // in bits to 8 above it, or with its top bit set makes it negative.
+        // in bits (0 at least) to 8 above it, or with its top bit set takes it
+        // to the top of the 32-bit range.
         const TByteArray buffer(data + 1, data + size);
-        const std::int32_t low = data[0] & 0x7F;
-        const std::int32_t count =
-            data[0] & 0x80 ? -low - 1 : static_cast<std::int32_t>(8 * buffer.size()) + low % 17 - 8;
+        const std::int64_t low = data[0] & 0x7F;
+        const std::uint32_t count =
+            data[0] & 0x80 ? static_cast<std::uint32_t>(0xFFFFFFFF - low)
+                           : static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t(8 * buffer.size()) + low % 17 - 8));
         Render(buffer, count);
     }
     return 0;
