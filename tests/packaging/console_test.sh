@@ -30,7 +30,9 @@ events="$root/events.txt"
      ZEQ_TEST_EVENTS="$events" timeout 120 "$console") || fail "the console exited with status $?"
 cat "$events"
 
-[ "$(sed -n 1p "$events")" = "library $library" ] || fail "the library was not loaded from the unpacked tree"
+loaded=$(sed -n 's/^library //p' "$events")
+[ -e "$loaded" ] && [ "$(realpath "$loaded")" = "$(realpath "$library")" ] ||
+    fail "the library was loaded from '$loaded', not from the unpacked tree"
 [ "$(sed -n 2p "$events")" = "log Library loaded" ] || fail "the first log line is not 'Library loaded'"
 grep -qx "log   Device 01:" "$events" || fail "the interrogation lists no device"
 grep -qxF 'log     IDCODE returned: $12345679 == %0001 0010001101000101 01100111100 1' "$events" ||
