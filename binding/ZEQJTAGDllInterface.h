@@ -5,9 +5,10 @@
 
 #include "zeqjtag.h"
 
-// The file is found by the platform's standard search: the console's RUNPATH
-// names its own folder, never the current directory.
-inline constexpr const char *JtagLibraryFileName = "libzeqjtag.so";
+// The library's SONAME, found by the platform's standard search: the console's
+// RUNPATH names its own folder and the library folder beside it, never the
+// current directory.
+inline constexpr const char *JtagLibraryFileName = "libzeqjtag.so.1";
 
 extern void *JtagLibraryHandle;
 extern bool JtagLibraryLoaded;

@@ -1,8 +1,16 @@
 # Shared by ./run and ./test: the Debian packages the project needs, installed
 # when missing, and the configure-and-build step.
 
-ZEQ_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libgtest-dev
-              libbenchmark-dev fonts-liberation2 fonts-wine openocd clang-14 libclang-rt-14-dev)
+# Building and running the console, the library and the server: the compiler,
+# CMake, Qt (whose Gui module needs the OpenGL headers), nlohmann-json, and
+# the window's fonts. Nothing else is looked for without tests and benchmarks.
+ZEQ_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2 fonts-wine)
+
+# ./test only: the test and benchmark frameworks, OpenOCD, clang with
+# libFuzzer, and what builds and checks the Debian packages (pkg-config and
+# cmake also build the packaged example).
+ZEQ_TEST_PACKAGES=(libgtest-dev libbenchmark-dev openocd clang-14 libclang-rt-14-dev pkg-config
+                   build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils)
 
 zeq_missing_packages() {
     local missing=() package

@@ -31,6 +31,7 @@ const char *const BusyLine = "zeqjtag-rbb-server: busy: another host is connecte
 
 const char *const ServerUsage =
     "usage: zeqjtag-rbb-server [--config FILE] --adapter NAME [--port N] [--listen ADDRESS]\n"
+    "       zeqjtag-rbb-server --version\n"
     "Serves the simulated chain of one adapter over the remote_bitbang protocol.\n"
     "  --config FILE      the adapters, as for ZEQJTAG_SIM_CONFIG (default: the library's own)\n"
     "  --adapter NAME     the adapter whose chain is served\n"

@@ -3,6 +3,7 @@
 // drive it.
 
 #include "RbbServer.h"
+#include "ZeqVersion.h"
 
 #include <csignal>
 #include <cstdio>
@@ -13,6 +14,10 @@ int main(int argc, char **argv)
 {
     std::signal(SIGPIPE, SIG_IGN);
     const std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.size() == 1 && args[0] == "--version") {
+        std::puts("zeqjtag-rbb-server " ZEQ_VERSION_TEXT);
+        return 0;
+    }
     std::string error;
     bool help = false;
     const auto options = zeqrbb::ParseServerArguments(args, error, help);
