@@ -48,6 +48,8 @@ RunResult RunConsole(const QString &closeBy)
     environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
     environment.insert(QStringLiteral("ZEQ_TEST_EVENTS"), eventsPath);
     environment.insert(QStringLiteral("ZEQ_TEST_CLOSE"), closeBy);
+    environment.insert(QStringLiteral("ZEQ_TEST_CLICKS"),
+                       QStringLiteral("btnJTAG_GetDeviceNameLocID,btnJTAG_Open,btnJTAG_OpenEx"));
 
     QProcess console;
     console.setProcessEnvironment(environment);

@@ -27,7 +27,8 @@ mkdir "$root/elsewhere"
 events="$root/events.txt"
 (cd "$root/elsewhere" &&
  env -u LD_LIBRARY_PATH -u ZEQJTAG_SIM_CONFIG QT_QPA_PLATFORM=offscreen LD_PRELOAD="$driver" \
-     ZEQ_TEST_EVENTS="$events" timeout 120 "$console") || fail "the console exited with status $?"
+     ZEQ_TEST_EVENTS="$events" ZEQ_TEST_REPORT_LIBRARY=1 \
+     ZEQ_TEST_CLICKS=btnJTAG_Open,btnJTAG_InitDevice,btnBlindInterrogation timeout 120 "$console") || fail "the console exited with status $?"
 cat "$events"
 
 loaded=$(sed -n 's/^library //p' "$events")

@@ -1,16 +1,19 @@
-// Preloaded into the built console program by the program test: once the
-// window is up it opens three adapters, then ends the run with the Exit button
-// or the frame's close box (ZEQ_TEST_CLOSE=frame). Everything it sees (the
-// log as the user can copy it, its own steps, the window's destruction) is
-// appended to the file ZEQ_TEST_EVENTS names, where the stand-in library
-// records its load, opens, closes and unload: one file, one order.
+// Preloaded into the built console program by the tests that run it whole:
+// once the window is up it clicks the buttons ZEQ_TEST_CLICKS names (comma
+// separated), then ends the run with the Exit button or the frame's close box
+// (ZEQ_TEST_CLOSE=frame). Everything it sees (the log as the user can copy it,
+// its own steps, the window's destruction) is appended to the file
+// ZEQ_TEST_EVENTS names, where a recording stand-in library may write too:
+// one file, one order. With ZEQ_TEST_REPORT_LIBRARY set, the first event says
+// which file the console's own search loaded the library from.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
-#include <QCoreApplication>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <dlfcn.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +28,19 @@ void Record(const QString &event)
         std::fprintf(file, "%s\n", event.toUtf8().constData());
         std::fclose(file);
     }
+}
+
+QString LoadedLibraryFile()
+{
+    void *handle = dlopen("libzeqjtag.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!handle)
+        return QStringLiteral("none");
+    Dl_info info{};
+    void *symbol = dlsym(handle, "JTAG_GetNumDevices");
+    const QString file = symbol && dladdr(symbol, &info) && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname)
+                                                                           : QStringLiteral("unknown");
+    dlclose(handle);
+    return file;
 }
 
 QWidget *ConsoleWindow()
@@ -52,11 +68,21 @@ void RecordLogFrom(QWidget *window, qsizetype &seen)
     seen = lines.size();
 }
 
-void Click(QWidget *window, const char *name)
+// Only what a user could click: a missing or hidden button is recorded, not clicked.
+void Click(QWidget *window, const QString &name)
 {
-    auto *button = window->findChild<QAbstractButton *>(QString::fromLatin1(name));
-    Record(QStringLiteral("click ") + QString::fromLatin1(name));
+    auto *button = window->findChild<QAbstractButton *>(name);
+    if (!button || !button->isVisible()) {
+        Record(QStringLiteral("no button ") + name);
+        return;
+    }
+    Record(QStringLiteral("click ") + name);
     QTest::mouseClick(button, Qt::LeftButton);
+}
+
+QStringList ButtonsToClick()
+{
+    return QString::fromLatin1(qgetenv("ZEQ_TEST_CLICKS")).split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
 void Drive(int triesLeft)
@@ -70,10 +96,12 @@ void Drive(int triesLeft)
         return;
     }
     QObject::connect(window, &QObject::destroyed, [] { Record(QStringLiteral("window destroyed")); });
+    if (std::getenv("ZEQ_TEST_REPORT_LIBRARY"))
+        Record(QStringLiteral("library ") + LoadedLibraryFile());
 
     qsizetype seen = 0;
     RecordLogFrom(window, seen);
-    for (const char *button : {"btnJTAG_GetDeviceNameLocID", "btnJTAG_Open", "btnJTAG_OpenEx"}) {
+    for (const QString &button : ButtonsToClick()) {
         Click(window, button);
         RecordLogFrom(window, seen);
     }
@@ -84,7 +112,7 @@ void Drive(int triesLeft)
         Record(QStringLiteral("close frame"));
         window->windowHandle()->close();
     } else {
-        Click(window, "btnExit");
+        Click(window, QStringLiteral("btnExit"));
     }
 }
 
