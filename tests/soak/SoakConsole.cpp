@@ -8,8 +8,11 @@
 // must read back what it wrote. Stops at the first fault, printing the seed
 // and the action index, so that the run can be replayed.
 //
-//   soak_console --library real|hostile [--config FILE] [--seed N|fresh]
-//                [--actions N] [--seconds S]
+//   soak_console --library real|hostile [--config FILE] [--remote-target FILE]
+//                [--seed N|fresh] [--actions N] [--seconds S]
+//
+// A configuration holding "@PORT@" gets the port of a zeqjtag-rbb-server
+// started here on the chain of --remote-target.
 
 #include "ConsoleLifecycle.h"
 #include "DeviceTable.h"
