@@ -115,6 +115,12 @@ public:
                     break;
                 }
                 step();
+                // A long run that is stopped from outside still tells how far it got.
+                if (index_ % 10000 == 9999) {
+                    std::printf("progress: seed=%llu actions=%ld\n", static_cast<unsigned long long>(options_.seed),
+                                index_ + 1);
+                    std::fflush(stdout);
+                }
             }
             stopWindow(false);
         } catch (const Failure &failure) {
