@@ -239,7 +239,6 @@ private:
     {
         StartConsoleUnits();
         window_ = std::make_unique<TfrmJtagTest>();
-        frmJtagTest = window_.get();
         window_->show();
         if (!QTest::qWaitForWindowExposed(window_.get()))
             throw Failure("the window was not shown");
@@ -282,7 +281,6 @@ private:
             throw Failure("the window did not close");
         checkLog(exitButton ? QStringLiteral("btnExit") : QStringLiteral("frame"));
         EndConsoleUnits();
-        frmJtagTest = nullptr;
         hostile_ = nullptr;
         window_.reset();
         ClearDeviceTable();
