@@ -3,6 +3,7 @@
 
 ZEQ_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libgtest-dev
               libbenchmark-dev fonts-liberation2 fonts-wine openocd clang-14 libclang-rt-14-dev)
+ZEQ_WINDOWS_TEST_PACKAGES=(g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)
 
 zeq_missing_packages() {
     local missing=() package
