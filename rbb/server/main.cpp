@@ -11,7 +11,9 @@
 
 int main(int argc, char **argv)
 {
+#ifdef SIGPIPE // POSIX only; Winsock raises no signal on a closed peer
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
     bool help = false;

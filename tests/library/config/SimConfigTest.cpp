@@ -212,7 +212,12 @@ TEST(SimConfig, FileFaultsNameTheFile)
 {
     EXPECT_EQ(LoadSimConfigFile("/nonexistent/zeq.json").error,
               "/nonexistent/zeq.json: cannot read the file (No such file or directory)");
+#ifdef _WIN32
+    // Windows refuses to open a folder as a file with "access denied".
+    EXPECT_EQ(LoadSimConfigFile("/").error, "/: cannot read the file (Permission denied)");
+#else
     EXPECT_EQ(LoadSimConfigFile("/").error, "/: cannot read the file (Is a directory)");
+#endif
 
     const std::string path = ::testing::TempDir() + "zeq_config_test.json";
     std::ofstream(path) << "{\"adapters\": [\n  {\"name\": \"A\", \"location\": 0}\n]}\n";
