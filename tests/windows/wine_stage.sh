@@ -23,14 +23,18 @@ export WINEPREFIX=$PWD/build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-wineserver -p
+# Exits non-zero when a server already runs for the prefix, which is as good.
+wineserver -p || true
 trap 'wineserver -k || true' EXIT
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "Creating the Wine prefix $WINEPREFIX"
     wineboot --init
     wineserver -w
-    wineserver -p
+    wineserver -p || true
 fi
+# The first program starts Wine's background services, which outlive it and
+# would hold ctest's output pipe open; start them here, on /dev/null.
+wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
 
 echo "== Windows x86_64: the Qt-free tests under Wine"
 ctest --test-dir "$x64" --output-on-failure -j2
