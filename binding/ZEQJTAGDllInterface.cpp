@@ -1,6 +1,6 @@
 #include "ZEQJTAGDllInterface.h"
 
-#include <dlfcn.h>
+#include "LibraryFile.h"
 
 void *JtagLibraryHandle = nullptr;
 bool JtagLibraryLoaded = false;
@@ -22,19 +22,19 @@ bool AllEntryPointsAssigned()
 bool LoadJtagLibrary()
 {
     if (JtagLibraryHandle != nullptr)
-        dlclose(JtagLibraryHandle);
-    JtagLibraryHandle = dlopen(JtagLibraryFileName, RTLD_NOW | RTLD_LOCAL);
+        CloseJtagLibraryFile(JtagLibraryHandle);
+    JtagLibraryHandle = OpenJtagLibraryFile();
     if (JtagLibraryHandle == nullptr)
         return false;
 
     // Every name is looked up, even after one is missing.
-#define ZEQ_RESOLVE_ENTRY_POINT(name) name = reinterpret_cast<name##_fn *>(dlsym(JtagLibraryHandle, #name));
+#define ZEQ_RESOLVE_ENTRY_POINT(name) name = reinterpret_cast<name##_fn *>(JtagLibrarySymbol(JtagLibraryHandle, #name));
     ZEQJTAG_ENTRY_POINTS(ZEQ_RESOLVE_ENTRY_POINT)
 #undef ZEQ_RESOLVE_ENTRY_POINT
 
     const bool complete = AllEntryPointsAssigned();
     if (!complete) {
-        dlclose(JtagLibraryHandle);
+        CloseJtagLibraryFile(JtagLibraryHandle);
         JtagLibraryHandle = nullptr;
     }
     return complete;
@@ -45,7 +45,7 @@ void UnloadJtagLibrary()
     // The handle is cleared too: a later LoadJtagLibrary must not free the
     // library a second time.
     if (JtagLibraryHandle != nullptr)
-        dlclose(JtagLibraryHandle);
+        CloseJtagLibraryFile(JtagLibraryHandle);
     JtagLibraryHandle = nullptr;
 }
 

@@ -35,6 +35,15 @@ typedef uint32_t ZEQ_STATUS;
 typedef uint32_t ZEQ_BOOL;
 typedef int32_t ZEQ_HANDLE;
 
+/* The calling convention of every entry point: adapter libraries built for
+ * 32-bit Windows export stdcall functions (WINAPI) under undecorated names;
+ * 64-bit Windows and the other platforms have one convention. */
+#if defined(_WIN32) && !defined(_WIN64)
+#define ZEQJTAG_CALL __stdcall
+#else
+#define ZEQJTAG_CALL
+#endif
+
 #define ZEQ_TRUE ((ZEQ_BOOL)0xFFFFFFFFu)
 #define ZEQ_FALSE ((ZEQ_BOOL)0u)
 
@@ -133,13 +142,13 @@ static inline uint32_t ZEQ_BytesForBits(uint32_t bitCount)
 /* Number of adapters on the bus.
  * Returns ZEQ_IO_ERROR if the adapters' configuration could not be read,
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if deviceCount is null. */
-typedef ZEQ_STATUS JTAG_GetNumDevices_fn(int32_t *deviceCount);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetNumDevices_fn(int32_t *deviceCount);
 /* Name (zero-terminated, within nameSize) and location of adapter deviceIndex.
  * Returns ZEQ_IO_ERROR if the configuration could not be read,
  * ZEQ_INVALID_DEVICE_NAME_INDEX if there is no such adapter,
  * ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER, ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL,
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if locationId is null. */
-typedef ZEQ_STATUS JTAG_GetDeviceNameLocID_fn(uint32_t deviceIndex, char *name, uint32_t nameSize,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDeviceNameLocID_fn(uint32_t deviceIndex, char *name, uint32_t nameSize,
                                               int32_t *locationId);
 /* Opens the first adapter not in use.
  * Returns ZEQ_IO_ERROR if the configuration could not be read,
@@ -147,7 +156,7 @@ typedef ZEQ_STATUS JTAG_GetDeviceNameLocID_fn(uint32_t deviceIndex, char *name, 
  * ZEQ_DEVICE_NOT_FOUND if there are no adapters or a remote target does not
  * answer, ZEQ_DEVICE_IN_USE if all are open, ZEQ_INSUFFICIENT_RESOURCES when
  * no handles are left. */
-typedef ZEQ_STATUS JTAG_Open_fn(ZEQ_HANDLE *handle);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Open_fn(ZEQ_HANDLE *handle);
 /* Opens the adapter with this name and location.
  * Returns ZEQ_IO_ERROR if the configuration could not be read,
  * ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER
@@ -155,38 +164,38 @@ typedef ZEQ_STATUS JTAG_Open_fn(ZEQ_HANDLE *handle);
  * named adapter has another location, ZEQ_DEVICE_IN_USE,
  * ZEQ_DEVICE_NOT_FOUND if its remote target does not answer,
  * ZEQ_INSUFFICIENT_RESOURCES when no handles are left. */
-typedef ZEQ_STATUS JTAG_OpenEx_fn(const char *name, int32_t locationId, ZEQ_HANDLE *handle);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_OpenEx_fn(const char *name, int32_t locationId, ZEQ_HANDLE *handle);
 /* Closes an open adapter, also one whose remote target was lost.
  * Returns ZEQ_INVALID_HANDLE. */
-typedef ZEQ_STATUS JTAG_Close_fn(ZEQ_HANDLE handle);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Close_fn(ZEQ_HANDLE handle);
 /* Sets the clock divisor, drives every pin low, loop-back off, every TAP to Test-Logic-Reset.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_CLOCK_DIVISOR above
  * ZEQ_MAX_CLOCK_DIVISOR. */
-typedef ZEQ_STATUS JTAG_InitDevice_fn(ZEQ_HANDLE handle, uint32_t clockDivisor);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_InitDevice_fn(ZEQ_HANDLE handle, uint32_t clockDivisor);
 /* Frequency in Hz that a divisor gives; needs no adapter.
  * Returns ZEQ_INVALID_CLOCK_DIVISOR above ZEQ_MAX_CLOCK_DIVISOR,
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if frequencyHz is null. */
-typedef ZEQ_STATUS JTAG_GetClock_fn(uint32_t clockDivisor, int32_t *frequencyHz);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetClock_fn(uint32_t clockDivisor, int32_t *frequencyHz);
 /* Sets the clock divisor and reports the frequency it gives.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_CLOCK_DIVISOR above
  * ZEQ_MAX_CLOCK_DIVISOR, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if frequencyHz
  * is null. */
-typedef ZEQ_STATUS JTAG_SetClock_fn(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *frequencyHz);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_SetClock_fn(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *frequencyHz);
 /* Switches TDI-to-TDO loop-back on or off.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if the
  * adapter has not been initialised since it was opened. */
-typedef ZEQ_STATUS JTAG_SetLoopback_fn(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_SetLoopback_fn(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn);
 /* Reads the pins of each bank whose flag is true.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if a bank
  * asked for has a null record, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not
  * initialised. */
-typedef ZEQ_STATUS JTAG_GetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins,
                                     ZEQ_BOOL upperBank, TGpioPins *upperPins);
 /* Drives the pins of each bank whose flag is true.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if a bank
  * asked for has a null record, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not
  * initialised. */
-typedef ZEQ_STATUS JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins,
                                     ZEQ_BOOL upperBank, const TGpioPins *upperPins);
 /* Shifts bitCount bits of writeData into a register, then moves to tapExitState.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS outside
@@ -194,7 +203,7 @@ typedef ZEQ_STATUS JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const
  * ZEQ_INVALID_NUMBER_BYTES above ZEQ_MAX_SCAN_BYTES,
  * ZEQ_NUMBER_BYTES_TOO_SMALL for the bits, ZEQ_INVALID_TAP_CONTROLLER_STATE,
  * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
-typedef ZEQ_STATUS JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                  const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
 /* Shifts bitCount bits out of a register (shifting ones in) into readData.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS outside
@@ -202,53 +211,53 @@ typedef ZEQ_STATUS JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if bytesRead is null,
  * ZEQ_INVALID_TAP_CONTROLLER_STATE, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if
  * not initialised. */
-typedef ZEQ_STATUS JTAG_Read_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Read_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                 uint8_t *readData, uint32_t *bytesRead, uint32_t tapExitState);
 /* Shifts writeData in and the register's old bits out into readData (byteCount bytes) in one scan.
  * Returns the statuses of JTAG_Write's checks, then those of JTAG_Read's
  * buffers, then ZEQ_INVALID_TAP_CONTROLLER_STATE and
  * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG. */
-typedef ZEQ_STATUS JTAG_WriteRead_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_WriteRead_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                      const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
                                      uint32_t *bytesRead, uint32_t tapExitState);
 /* Pulses TCK with TMS low in the current TAP state.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_CLOCK_PULSES outside
  * ZEQ_MIN_CLOCK_PULSES..ZEQ_MAX_CLOCK_PULSES,
  * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
-typedef ZEQ_STATUS JTAG_GenerateClockPulses_fn(ZEQ_HANDLE handle, uint32_t pulseCount);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GenerateClockPulses_fn(ZEQ_HANDLE handle, uint32_t pulseCount);
 /* Empties the command sequence of the first adapter opened.
  * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open. */
-typedef ZEQ_STATUS JTAG_ClearCmdSequence_fn(void);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_ClearCmdSequence_fn(void);
 /* Empties the command sequence of one adapter.
  * Returns ZEQ_INVALID_HANDLE. */
-typedef ZEQ_STATUS JTAG_ClearDeviceCmdSequence_fn(ZEQ_HANDLE handle);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_ClearDeviceCmdSequence_fn(ZEQ_HANDLE handle);
 /* Queues a write on the first adapter opened.
  * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open, then the scan checks
  * of JTAG_Write up to ZEQ_INVALID_TAP_CONTROLLER_STATE, then
  * ZEQ_COMMAND_SEQUENCE_BUFFER_FULL if the sequence would return more than
  * ZEQ_EXECUTE_BUFFER_SIZE bytes or hold too much write data. */
-typedef ZEQ_STATUS JTAG_AddWriteCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
                                        uint32_t byteCount, uint32_t tapExitState);
 /* Queues a write on one adapter.
  * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddWriteCmd. */
-typedef ZEQ_STATUS JTAG_AddDeviceWriteCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                              const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
 /* Queues a read on the first adapter opened.
  * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open,
  * ZEQ_INVALID_NUMBER_BITS, ZEQ_INVALID_TAP_CONTROLLER_STATE,
  * ZEQ_COMMAND_SEQUENCE_BUFFER_FULL. */
-typedef ZEQ_STATUS JTAG_AddReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState);
 /* Queues a read on one adapter.
  * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddReadCmd. */
-typedef ZEQ_STATUS JTAG_AddDeviceReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                             uint32_t tapExitState);
 /* Queues a write-read on the first adapter opened.
  * Returns as JTAG_AddWriteCmd. */
-typedef ZEQ_STATUS JTAG_AddWriteReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                            const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
 /* Queues a write-read on one adapter.
  * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddWriteCmd. */
-typedef ZEQ_STATUS JTAG_AddDeviceWriteReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
                                                  uint32_t bitCount, const uint8_t *writeData, uint32_t byteCount,
                                                  uint32_t tapExitState);
 /* Runs the queued commands; readData (ZEQ_EXECUTE_BUFFER_SIZE bytes) gets the bytes read.
@@ -256,15 +265,15 @@ typedef ZEQ_STATUS JTAG_AddDeviceWriteReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL ins
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if bytesRead is null,
  * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised,
  * ZEQ_NO_COMMAND_SEQUENCE if nothing is queued. */
-typedef ZEQ_STATUS JTAG_ExecuteCmdSequence_fn(ZEQ_HANDLE handle, uint8_t *readData, uint32_t *bytesRead);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_ExecuteCmdSequence_fn(ZEQ_HANDLE handle, uint8_t *readData, uint32_t *bytesRead);
 /* The library's version text.
  * Returns ZEQ_NULL_DLL_VERSION_BUFFER_POINTER, ZEQ_DLL_VERSION_BUFFER_TOO_SMALL. */
-typedef ZEQ_STATUS JTAG_GetDllVersion_fn(char *version, uint32_t versionSize);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDllVersion_fn(char *version, uint32_t versionSize);
 /* The library's message for a status code, in the language given ("EN").
  * Returns ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER, ZEQ_INVALID_LANGUAGE_CODE,
  * ZEQ_INVALID_STATUS_CODE for a code not in ZEQ_STATUS_LIST,
  * ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER, ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL. */
-typedef ZEQ_STATUS JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STATUS statusCode, char *message,
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STATUS statusCode, char *message,
                                               uint32_t messageSize);
 
 /* The 26 entry points, in the order a loader resolves and checks them. */
@@ -297,7 +306,7 @@ typedef ZEQ_STATUS JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STAT
     X(JTAG_GetErrorCodeString)
 
 #ifndef ZEQJTAG_DYNAMIC_BINDING
-#if defined(ZEQJTAG_BUILDING_LIBRARY)
+#if defined(ZEQJTAG_BUILDING_LIBRARY) && !defined(_WIN32)
 #define ZEQJTAG_API __attribute__((visibility("default")))
 #else
 #define ZEQJTAG_API

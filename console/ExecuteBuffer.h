@@ -10,14 +10,11 @@
 #pragma once
 
 #include "BitStringCodec.h"
+#include "GuardedPages.h"
 #include "zeqjtag.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
-#include <limits>
 #include <new>
 
 class ExecuteBuffer {
@@ -26,35 +23,23 @@ public:
 
     ExecuteBuffer()
     {
-        const auto page = static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
         for (const std::uint64_t writable : {ReportableBytes, std::uint64_t{Size}}) {
-            const std::uint64_t rounded = (writable + page - 1) / page * page;
-            if (rounded + page > std::numeric_limits<std::size_t>::max())
-                continue;
-            const auto length = static_cast<std::size_t>(rounded + page);
-            void *mapping =
-                mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-            if (mapping == MAP_FAILED)
-                continue;
-            base_ = static_cast<std::uint8_t *>(mapping);
-            length_ = length;
-            if (mprotect(base_ + rounded, static_cast<std::size_t>(page), PROT_NONE) == 0)
+            pages_ = MapGuardedPages(writable);
+            if (pages_.base)
                 return;
-            munmap(base_, length_);
         }
         throw std::bad_alloc();
     }
-    ~ExecuteBuffer() { munmap(base_, length_); }
+    ~ExecuteBuffer() { UnmapGuardedPages(pages_); }
     ExecuteBuffer(const ExecuteBuffer &) = delete;
     ExecuteBuffer &operator=(const ExecuteBuffer &) = delete;
 
-    std::uint8_t *data() { return base_; }
+    std::uint8_t *data() { return pages_.base; }
     // The bytes the library may fill, for formatting.
-    TByteArray bytes() const { return TByteArray(base_, base_ + Size); }
+    TByteArray bytes() const { return TByteArray(pages_.base, pages_.base + Size); }
 
 private:
     static constexpr std::uint64_t ReportableBytes = std::uint64_t{1} << 32;
 
-    std::uint8_t *base_ = nullptr;
-    std::size_t length_ = 0;
+    GuardedPages pages_;
 };

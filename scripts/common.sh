@@ -7,10 +7,12 @@
 ZEQ_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2 fonts-wine)
 
 # ./test only: the test and benchmark frameworks, OpenOCD, clang with
-# libFuzzer, and what builds and checks the Debian packages (pkg-config and
-# cmake also build the packaged example).
+# libFuzzer, what builds and checks the Debian packages (pkg-config and cmake
+# also build the packaged example), and the MinGW-w64 cross compilers with
+# Wine for the Windows stage (Debian's wine64 has no wine launcher of its own).
 ZEQ_TEST_PACKAGES=(libgtest-dev libbenchmark-dev openocd clang-14 libclang-rt-14-dev pkg-config
-                   build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils)
+                   build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
+                   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)
 
 zeq_missing_packages() {
     local missing=() package

@@ -89,7 +89,7 @@ ZEQ_STATUS Queue(Adapter *adapter, ZEQ_BOOL instructionRegister, const ScanArgum
 
 } // namespace
 
-ZEQ_STATUS JTAG_GetNumDevices(int32_t *deviceCount)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetNumDevices(int32_t *deviceCount)
 {
     return Locked([&](Library &lib) -> ZEQ_STATUS {
         if (lib.configFailed)
@@ -101,7 +101,7 @@ ZEQ_STATUS JTAG_GetNumDevices(int32_t *deviceCount)
     });
 }
 
-ZEQ_STATUS JTAG_GetDeviceNameLocID(uint32_t deviceIndex, char *name, uint32_t nameSize, int32_t *locationId)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDeviceNameLocID(uint32_t deviceIndex, char *name, uint32_t nameSize, int32_t *locationId)
 {
     return Locked([&](Library &lib) -> ZEQ_STATUS {
         if (lib.configFailed)
@@ -121,7 +121,7 @@ ZEQ_STATUS JTAG_GetDeviceNameLocID(uint32_t deviceIndex, char *name, uint32_t na
     });
 }
 
-ZEQ_STATUS JTAG_Open(ZEQ_HANDLE *handle)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_Open(ZEQ_HANDLE *handle)
 {
     return Locked([&](Library &lib) -> ZEQ_STATUS {
         if (lib.configFailed)
@@ -132,7 +132,7 @@ ZEQ_STATUS JTAG_Open(ZEQ_HANDLE *handle)
     });
 }
 
-ZEQ_STATUS JTAG_OpenEx(const char *name, int32_t locationId, ZEQ_HANDLE *handle)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_OpenEx(const char *name, int32_t locationId, ZEQ_HANDLE *handle)
 {
     return Locked([&](Library &lib) -> ZEQ_STATUS {
         if (lib.configFailed)
@@ -147,7 +147,7 @@ ZEQ_STATUS JTAG_OpenEx(const char *name, int32_t locationId, ZEQ_HANDLE *handle)
     });
 }
 
-ZEQ_STATUS JTAG_Close(ZEQ_HANDLE handle)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_Close(ZEQ_HANDLE handle)
 {
     // Also what makes a lost remote target usable again.
     return Locked([&](Library &lib) -> ZEQ_STATUS {
@@ -159,7 +159,7 @@ ZEQ_STATUS JTAG_Close(ZEQ_HANDLE handle)
     });
 }
 
-ZEQ_STATUS JTAG_InitDevice(ZEQ_HANDLE handle, uint32_t clockDivisor)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_InitDevice(ZEQ_HANDLE handle, uint32_t clockDivisor)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if (clockDivisor > ZEQ_MAX_CLOCK_DIVISOR)
@@ -169,7 +169,7 @@ ZEQ_STATUS JTAG_InitDevice(ZEQ_HANDLE handle, uint32_t clockDivisor)
     });
 }
 
-ZEQ_STATUS JTAG_GetClock(uint32_t clockDivisor, int32_t *frequencyHz)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetClock(uint32_t clockDivisor, int32_t *frequencyHz)
 {
     if (clockDivisor > ZEQ_MAX_CLOCK_DIVISOR)
         return ZEQ_INVALID_CLOCK_DIVISOR;
@@ -179,7 +179,7 @@ ZEQ_STATUS JTAG_GetClock(uint32_t clockDivisor, int32_t *frequencyHz)
     return ZEQ_SUCCESS;
 }
 
-ZEQ_STATUS JTAG_SetClock(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *frequencyHz)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_SetClock(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *frequencyHz)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if (clockDivisor > ZEQ_MAX_CLOCK_DIVISOR)
@@ -192,7 +192,7 @@ ZEQ_STATUS JTAG_SetClock(ZEQ_HANDLE handle, uint32_t clockDivisor, int32_t *freq
     });
 }
 
-ZEQ_STATUS JTAG_SetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_SetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if (!a.initialised())
@@ -202,7 +202,7 @@ ZEQ_STATUS JTAG_SetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn)
     });
 }
 
-ZEQ_STATUS JTAG_GetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins, ZEQ_BOOL upperBank,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins, ZEQ_BOOL upperBank,
                          TGpioPins *upperPins)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
@@ -218,7 +218,7 @@ ZEQ_STATUS JTAG_GetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lower
     });
 }
 
-ZEQ_STATUS JTAG_SetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins, ZEQ_BOOL upperBank,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins, ZEQ_BOOL upperBank,
                          const TGpioPins *upperPins)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
@@ -234,21 +234,21 @@ ZEQ_STATUS JTAG_SetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins 
     });
 }
 
-ZEQ_STATUS JTAG_Write(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_Write(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
                       uint32_t byteCount, uint32_t tapExitState)
 {
     return Scan(handle, instructionRegister,
                 {ScanKind::Write, bitCount, writeData, byteCount, tapExitState, true, nullptr, nullptr});
 }
 
-ZEQ_STATUS JTAG_Read(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount, uint8_t *readData,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_Read(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount, uint8_t *readData,
                      uint32_t *bytesRead, uint32_t tapExitState)
 {
     return Scan(handle, instructionRegister,
                 {ScanKind::Read, bitCount, nullptr, 0, tapExitState, true, readData, bytesRead});
 }
 
-ZEQ_STATUS JTAG_WriteRead(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_WriteRead(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                           const uint8_t *writeData, uint32_t byteCount, uint8_t *readData, uint32_t *bytesRead,
                           uint32_t tapExitState)
 {
@@ -256,7 +256,7 @@ ZEQ_STATUS JTAG_WriteRead(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint3
                 {ScanKind::WriteRead, bitCount, writeData, byteCount, tapExitState, true, readData, bytesRead});
 }
 
-ZEQ_STATUS JTAG_GenerateClockPulses(ZEQ_HANDLE handle, uint32_t pulseCount)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GenerateClockPulses(ZEQ_HANDLE handle, uint32_t pulseCount)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if (pulseCount < ZEQ_MIN_CLOCK_PULSES || pulseCount > ZEQ_MAX_CLOCK_PULSES)
@@ -268,7 +268,7 @@ ZEQ_STATUS JTAG_GenerateClockPulses(ZEQ_HANDLE handle, uint32_t pulseCount)
     });
 }
 
-ZEQ_STATUS JTAG_ClearCmdSequence(void)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_ClearCmdSequence(void)
 {
     return WithFirstOpened([](Adapter *a) -> ZEQ_STATUS {
         if (!a)
@@ -278,7 +278,7 @@ ZEQ_STATUS JTAG_ClearCmdSequence(void)
     });
 }
 
-ZEQ_STATUS JTAG_ClearDeviceCmdSequence(ZEQ_HANDLE handle)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_ClearDeviceCmdSequence(ZEQ_HANDLE handle)
 {
     return WithAdapter(handle, [](Adapter &a) {
         a.sequence().clear();
@@ -286,7 +286,7 @@ ZEQ_STATUS JTAG_ClearDeviceCmdSequence(ZEQ_HANDLE handle)
     });
 }
 
-ZEQ_STATUS JTAG_AddWriteCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
                             uint32_t byteCount, uint32_t tapExitState)
 {
     return WithFirstOpened([&](Adapter *a) {
@@ -294,7 +294,7 @@ ZEQ_STATUS JTAG_AddWriteCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, con
     });
 }
 
-ZEQ_STATUS JTAG_AddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                   const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
 {
     return WithAdapter(handle, [&](Adapter &a) {
@@ -302,14 +302,14 @@ ZEQ_STATUS JTAG_AddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegiste
     });
 }
 
-ZEQ_STATUS JTAG_AddReadCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_AddReadCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState)
 {
     return WithFirstOpened([&](Adapter *a) {
         return Queue(a, instructionRegister, {ScanKind::Read, bitCount, nullptr, 0, tapExitState});
     });
 }
 
-ZEQ_STATUS JTAG_AddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                  uint32_t tapExitState)
 {
     return WithAdapter(handle, [&](Adapter &a) {
@@ -317,7 +317,7 @@ ZEQ_STATUS JTAG_AddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister
     });
 }
 
-ZEQ_STATUS JTAG_AddWriteReadCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteReadCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
                                 uint32_t byteCount, uint32_t tapExitState)
 {
     return WithFirstOpened([&](Adapter *a) {
@@ -325,7 +325,7 @@ ZEQ_STATUS JTAG_AddWriteReadCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount,
     });
 }
 
-ZEQ_STATUS JTAG_AddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
                                       const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
 {
     return WithAdapter(handle, [&](Adapter &a) {
@@ -333,7 +333,7 @@ ZEQ_STATUS JTAG_AddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionReg
     });
 }
 
-ZEQ_STATUS JTAG_ExecuteCmdSequence(ZEQ_HANDLE handle, uint8_t *readData, uint32_t *bytesRead)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_ExecuteCmdSequence(ZEQ_HANDLE handle, uint8_t *readData, uint32_t *bytesRead)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if (!readData)
@@ -350,13 +350,13 @@ ZEQ_STATUS JTAG_ExecuteCmdSequence(ZEQ_HANDLE handle, uint8_t *readData, uint32_
     });
 }
 
-ZEQ_STATUS JTAG_GetDllVersion(char *version, uint32_t versionSize)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDllVersion(char *version, uint32_t versionSize)
 {
     return WriteText(zeqlib::LibraryVersion, version, versionSize, ZEQ_NULL_DLL_VERSION_BUFFER_POINTER,
                      ZEQ_DLL_VERSION_BUFFER_TOO_SMALL);
 }
 
-ZEQ_STATUS JTAG_GetErrorCodeString(const char *languageCode, ZEQ_STATUS statusCode, char *message,
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString(const char *languageCode, ZEQ_STATUS statusCode, char *message,
                                    uint32_t messageSize)
 {
     if (!languageCode)

@@ -1,12 +1,9 @@
 #include "config/SimConfig.h"
 
+#include "config/RegularFile.h"
+
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -362,65 +359,11 @@ SimConfig ParseSimConfig(std::string_view text)
     return config;
 }
 
-namespace {
-
-const char *fileKind(mode_t mode)
-{
-    if (S_ISDIR(mode))
-        return "a directory";
-    if (S_ISFIFO(mode))
-        return "a FIFO";
-    if (S_ISCHR(mode))
-        return "a character device";
-    if (S_ISBLK(mode))
-        return "a block device";
-    if (S_ISSOCK(mode))
-        return "a socket";
-    return "not a regular file";
-}
-
-// The whole of a regular file, or an error. Opened without blocking and
-// checked through the descriptor, so that a FIFO (whose open or read would
-// wait for a writer forever) or a device never gets read, even if the path
-// changes between the check and the read.
-std::string readRegularFile(const std::string &path, std::string &text)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0)
-        return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
-    const struct Closer {
-        int fd;
-        ~Closer() { ::close(fd); }
-    } closer{fd};
-    struct stat info {};
-    if (::fstat(fd, &info) != 0)
-        return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
-    if (!S_ISREG(info.st_mode))
-        return std::string("is ") + fileKind(info.st_mode) + ", not a regular file";
-    char chunk[65536];
-    while (text.size() <= MaxConfigFileBytes) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0)
-            break;
-        if (got < 0) {
-            if (errno == EINTR)
-                continue;
-            return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    if (text.size() > MaxConfigFileBytes)
-        return "larger than " + std::to_string(MaxConfigFileBytes) + " bytes";
-    return {};
-}
-
-} // namespace
-
 SimConfig LoadSimConfigFile(const std::string &path)
 {
     SimConfig config;
     std::string text;
-    config.error = readRegularFile(path, text);
+    config.error = ReadRegularFile(path, text, MaxConfigFileBytes);
     if (config.ok())
         config = ParseSimConfig(text);
     if (!config.ok())

@@ -13,24 +13,33 @@ using Millis = std::chrono::milliseconds;
 // Waits as long as it takes.
 inline constexpr Millis NoTimeout{-1};
 
+// A descriptor on POSIX, a SOCKET (an unsigned handle) under Winsock.
+#ifdef _WIN32
+using NativeSocket = std::uintptr_t;
+inline constexpr NativeSocket InvalidSocket = ~NativeSocket{0};
+#else
+using NativeSocket = int;
+inline constexpr NativeSocket InvalidSocket = -1;
+#endif
+
 // Owns one descriptor; closes it when destroyed.
 class Socket {
 public:
     Socket() = default;
-    explicit Socket(int fd) : fd_(fd) {}
+    explicit Socket(NativeSocket fd) : fd_(fd) {}
     Socket(Socket &&other) noexcept : fd_(other.release()) {}
     Socket &operator=(Socket &&other) noexcept;
     Socket(const Socket &) = delete;
     Socket &operator=(const Socket &) = delete;
     ~Socket() { close(); }
 
-    int fd() const { return fd_; }
-    bool valid() const { return fd_ >= 0; }
+    NativeSocket fd() const { return fd_; }
+    bool valid() const { return fd_ != InvalidSocket; }
     void close();
-    int release();
+    NativeSocket release();
 
 private:
-    int fd_ = -1;
+    NativeSocket fd_ = InvalidSocket;
 };
 
 enum class IoResult {
@@ -39,6 +48,10 @@ enum class IoResult {
     TimedOut, // no progress within the time-out
     Failed,   // see errno
 };
+
+// Waits until the socket has something to read (a connection, for a
+// listener): true when it has, false on time-out or failure.
+bool WaitReadable(const Socket &socket, Millis timeout);
 
 // A non-blocking stream socket to host:port (a name or an address) with
 // TCP_NODELAY, trying each address the name gives; on failure an invalid

@@ -12,7 +12,9 @@
 
 int main(int argc, char **argv)
 {
+#ifdef SIGPIPE // POSIX only; Winsock raises no signal on a closed peer
     std::signal(SIGPIPE, SIG_IGN);
+#endif
     const std::vector<std::string> args(argv + 1, argv + argc);
     if (args.size() == 1 && args[0] == "--version") {
         std::puts("zeqjtag-rbb-server " ZEQ_VERSION_TEXT);

@@ -20,7 +20,7 @@ bool Run(const fs::path &file)
 {
     std::ifstream in(file, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        std::fprintf(stderr, "cannot read %s\n", file.string().c_str());
         return false;
     }
     const std::vector<char> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -41,7 +41,7 @@ int main(int argc, char **argv)
         std::vector<fs::path> files;
         // A target may have no regressions yet.
         if (!fs::exists(path)) {
-            std::printf("%s: nothing there\n", path.c_str());
+            std::printf("%s: nothing there\n", path.string().c_str());
             continue;
         }
         if (fs::is_directory(path)) {

@@ -6,14 +6,16 @@
 #include "remote/Socket.h"
 #include "sim/Chain.h"
 
-#include <sys/types.h>
-
 #include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
 
 namespace rbbtest {
 
@@ -59,6 +61,7 @@ private:
 // A loopback port with nothing listening on it.
 std::uint16_t UnusedPort();
 
+#ifndef _WIN32
 // zeqjtag-rbb-server as a child process, killed with the test (and with the
 // test process, should that die first).
 class ServerProcess {
@@ -87,5 +90,6 @@ private:
     std::string firstLine_;
     std::uint16_t port_ = 0;
 };
+#endif
 
 } // namespace rbbtest

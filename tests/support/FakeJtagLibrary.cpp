@@ -42,7 +42,7 @@ void WriteText(const std::string &text, const std::optional<std::vector<char>> &
     buffer[length] = '\0';
 }
 
-ZEQ_STATUS FakeGetNumDevices(std::int32_t *count)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetNumDevices(std::int32_t *count)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_GetNumDevices", {}, {}, {}});
     if (s == 0 && count)
@@ -50,7 +50,7 @@ ZEQ_STATUS FakeGetNumDevices(std::int32_t *count)
     return s;
 }
 
-ZEQ_STATUS FakeGetDeviceNameLocID(std::uint32_t index, char *name, std::uint32_t size, std::int32_t *location)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetDeviceNameLocID(std::uint32_t index, char *name, std::uint32_t size, std::int32_t *location)
 {
     ZEQ_STATUS s = Fake().record({"JTAG_GetDeviceNameLocID", {index, size}, {}, {}});
     if (s == 0 && index >= Fake().devices.size())
@@ -63,7 +63,7 @@ ZEQ_STATUS FakeGetDeviceNameLocID(std::uint32_t index, char *name, std::uint32_t
     return s;
 }
 
-ZEQ_STATUS FakeOpen(ZEQ_HANDLE *handle)
+ZEQ_STATUS ZEQJTAG_CALL FakeOpen(ZEQ_HANDLE *handle)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_Open", {}, {}, {}});
     if (handle)
@@ -71,7 +71,7 @@ ZEQ_STATUS FakeOpen(ZEQ_HANDLE *handle)
     return s;
 }
 
-ZEQ_STATUS FakeOpenEx(const char *name, std::int32_t location, ZEQ_HANDLE *handle)
+ZEQ_STATUS ZEQJTAG_CALL FakeOpenEx(const char *name, std::int32_t location, ZEQ_HANDLE *handle)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_OpenEx", {location}, {}, name ? name : ""});
     if (handle)
@@ -79,14 +79,14 @@ ZEQ_STATUS FakeOpenEx(const char *name, std::int32_t location, ZEQ_HANDLE *handl
     return s;
 }
 
-ZEQ_STATUS FakeClose(ZEQ_HANDLE handle) { return Fake().record({"JTAG_Close", {handle}, {}, {}}); }
+ZEQ_STATUS ZEQJTAG_CALL FakeClose(ZEQ_HANDLE handle) { return Fake().record({"JTAG_Close", {handle}, {}, {}}); }
 
-ZEQ_STATUS FakeInitDevice(ZEQ_HANDLE handle, std::uint32_t divisor)
+ZEQ_STATUS ZEQJTAG_CALL FakeInitDevice(ZEQ_HANDLE handle, std::uint32_t divisor)
 {
     return Fake().record({"JTAG_InitDevice", {handle, divisor}, {}, {}});
 }
 
-ZEQ_STATUS FakeGetClock(std::uint32_t divisor, std::int32_t *frequency)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetClock(std::uint32_t divisor, std::int32_t *frequency)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_GetClock", {divisor}, {}, {}});
     if (s == 0 && frequency)
@@ -94,7 +94,7 @@ ZEQ_STATUS FakeGetClock(std::uint32_t divisor, std::int32_t *frequency)
     return s;
 }
 
-ZEQ_STATUS FakeSetClock(ZEQ_HANDLE handle, std::uint32_t divisor, std::int32_t *frequency)
+ZEQ_STATUS ZEQJTAG_CALL FakeSetClock(ZEQ_HANDLE handle, std::uint32_t divisor, std::int32_t *frequency)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_SetClock", {handle, divisor}, {}, {}});
     if (s == 0 && frequency)
@@ -102,12 +102,12 @@ ZEQ_STATUS FakeSetClock(ZEQ_HANDLE handle, std::uint32_t divisor, std::int32_t *
     return s;
 }
 
-ZEQ_STATUS FakeSetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL on)
+ZEQ_STATUS ZEQJTAG_CALL FakeSetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL on)
 {
     return Fake().record({"JTAG_SetLoopback", {handle, on}, {}, {}});
 }
 
-ZEQ_STATUS FakeGetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lower, ZEQ_BOOL upperBank, TGpioPins *upper)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lower, ZEQ_BOOL upperBank, TGpioPins *upper)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_GetGPIOs", {handle, lowerBank, upperBank}, {}, {}});
     if (s == 0) {
@@ -119,19 +119,19 @@ ZEQ_STATUS FakeGetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lower,
     return s;
 }
 
-ZEQ_STATUS FakeSetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lower, ZEQ_BOOL upperBank,
+ZEQ_STATUS ZEQJTAG_CALL FakeSetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lower, ZEQ_BOOL upperBank,
                         const TGpioPins *upper)
 {
     return Fake().record({"JTAG_SetGPIOs", {handle, lowerBank, upperBank}, PinBytes(lower, upper), {}});
 }
 
-ZEQ_STATUS FakeWrite(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
+ZEQ_STATUS ZEQJTAG_CALL FakeWrite(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
                      std::uint32_t tap)
 {
     return Fake().record({"JTAG_Write", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS FakeRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uint8_t *data, std::uint32_t *bytesRead,
+ZEQ_STATUS ZEQJTAG_CALL FakeRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uint8_t *data, std::uint32_t *bytesRead,
                     std::uint32_t tap)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_Read", {handle, ir, bits, tap}, {}, {}});
@@ -140,7 +140,7 @@ ZEQ_STATUS FakeRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uin
     return s;
 }
 
-ZEQ_STATUS FakeWriteRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
+ZEQ_STATUS ZEQJTAG_CALL FakeWriteRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
                          std::uint32_t bytes, std::uint8_t *readData, std::uint32_t *bytesRead, std::uint32_t tap)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_WriteRead", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
@@ -149,53 +149,53 @@ ZEQ_STATUS FakeWriteRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, con
     return s;
 }
 
-ZEQ_STATUS FakeGenerateClockPulses(ZEQ_HANDLE handle, std::uint32_t pulses)
+ZEQ_STATUS ZEQJTAG_CALL FakeGenerateClockPulses(ZEQ_HANDLE handle, std::uint32_t pulses)
 {
     return Fake().record({"JTAG_GenerateClockPulses", {handle, pulses}, {}, {}});
 }
 
-ZEQ_STATUS FakeClearCmdSequence() { return Fake().record({"JTAG_ClearCmdSequence", {}, {}, {}}); }
+ZEQ_STATUS ZEQJTAG_CALL FakeClearCmdSequence() { return Fake().record({"JTAG_ClearCmdSequence", {}, {}, {}}); }
 
-ZEQ_STATUS FakeClearDeviceCmdSequence(ZEQ_HANDLE handle)
+ZEQ_STATUS ZEQJTAG_CALL FakeClearDeviceCmdSequence(ZEQ_HANDLE handle)
 {
     return Fake().record({"JTAG_ClearDeviceCmdSequence", {handle}, {}, {}});
 }
 
-ZEQ_STATUS FakeAddWriteCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
+ZEQ_STATUS ZEQJTAG_CALL FakeAddWriteCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
                            std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddWriteCmd", {ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS FakeAddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
+ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
                                  std::uint32_t bytes, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddDeviceWriteCmd", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS FakeAddReadCmd(ZEQ_BOOL ir, std::uint32_t bits, std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeAddReadCmd(ZEQ_BOOL ir, std::uint32_t bits, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddReadCmd", {ir, bits, tap}, {}, {}});
 }
 
-ZEQ_STATUS FakeAddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddDeviceReadCmd", {handle, ir, bits, tap}, {}, {}});
 }
 
-ZEQ_STATUS FakeAddWriteReadCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
+ZEQ_STATUS ZEQJTAG_CALL FakeAddWriteReadCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
                                std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddWriteReadCmd", {ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS FakeAddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
+ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
                                      std::uint32_t bytes, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddDeviceWriteReadCmd", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS FakeExecuteCmdSequence(ZEQ_HANDLE handle, std::uint8_t *data, std::uint32_t *bytesRead)
+ZEQ_STATUS ZEQJTAG_CALL FakeExecuteCmdSequence(ZEQ_HANDLE handle, std::uint8_t *data, std::uint32_t *bytesRead)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_ExecuteCmdSequence", {handle}, {}, {}});
     if (s == 0 && bytesRead)
@@ -203,7 +203,7 @@ ZEQ_STATUS FakeExecuteCmdSequence(ZEQ_HANDLE handle, std::uint8_t *data, std::ui
     return s;
 }
 
-ZEQ_STATUS FakeGetDllVersion(char *version, std::uint32_t size)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetDllVersion(char *version, std::uint32_t size)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_GetDllVersion", {size}, {}, {}});
     if (s == 0)
@@ -211,7 +211,7 @@ ZEQ_STATUS FakeGetDllVersion(char *version, std::uint32_t size)
     return s;
 }
 
-ZEQ_STATUS FakeGetErrorCodeString(const char *language, ZEQ_STATUS code, char *message, std::uint32_t size)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetErrorCodeString(const char *language, ZEQ_STATUS code, char *message, std::uint32_t size)
 {
     ZEQ_STATUS s = Fake().record({"JTAG_GetErrorCodeString", {code, size}, {}, language ? language : ""});
     const auto described = Fake().messages.find(code);
@@ -267,7 +267,7 @@ FakeJtagLibrary::~FakeJtagLibrary()
     current = nullptr;
 }
 
-ZEQ_STATUS FakeJtagLibrary::record(FakeCall call)
+ZEQ_STATUS ZEQJTAG_CALL FakeJtagLibrary::record(FakeCall call)
 {
     const std::string name = call.name;
     calls.push_back(std::move(call));

@@ -1,6 +1,7 @@
 # cmake -DLIBRARY=<libzeqjtag.so> -DHEADER=<zeqjtag.h> -P CheckExports.cmake
-# The library's dynamic symbol table must define exactly the header's 26
-# entry points.
+# cmake -DLIBRARY=<ZEQJTAG.DLL> -DOBJDUMP=<mingw objdump> -DHEADER=<zeqjtag.h> -P CheckExports.cmake
+# The library's dynamic symbol table (a DLL's export table) must define
+# exactly the header's 26 entry points, under their plain names.
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "X\\(JTAG_[A-Za-z]+\\)" entries "${header}")
 set(expected)
@@ -10,18 +11,37 @@ foreach(entry IN LISTS entries)
 endforeach()
 list(SORT expected)
 
-execute_process(COMMAND nm -D --defined-only ${LIBRARY}
-  OUTPUT_VARIABLE table RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "nm failed on ${LIBRARY}")
-endif()
-string(REPLACE "\n" ";" rows "${table}")
 set(defined)
-foreach(row IN LISTS rows)
-  if(row MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
-    list(APPEND defined ${CMAKE_MATCH_1})
+if(OBJDUMP)
+  execute_process(COMMAND ${OBJDUMP} -p ${LIBRARY} OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
   endif()
-endforeach()
+  # The rows after "[Ordinal/Name Pointer] Table" read "<tab>[   0] JTAG_Close".
+  string(FIND "${table}" "[Ordinal/Name Pointer] Table" start)
+  if(start LESS 0)
+    message(FATAL_ERROR "${LIBRARY} has no export name table")
+  endif()
+  string(SUBSTRING "${table}" ${start} -1 table)
+  string(REGEX REPLACE "\t\\[ *[0-9]+\\] " "EXPORT " table "${table}")
+  string(REGEX MATCHALL "EXPORT [^\n]+" rows "${table}")
+  foreach(row IN LISTS rows)
+    string(SUBSTRING "${row}" 7 -1 name)
+    list(APPEND defined ${name})
+  endforeach()
+else()
+  execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+    OUTPUT_VARIABLE table RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "nm failed on ${LIBRARY}")
+  endif()
+  string(REPLACE "\n" ";" rows "${table}")
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^[0-9a-fA-F]* *[A-Za-z] (.+)$")
+      list(APPEND defined ${CMAKE_MATCH_1})
+    endif()
+  endforeach()
+endif()
 list(SORT defined)
 
 list(LENGTH expected expectedCount)

@@ -1,3 +1,4 @@
+// POSIX sockets; Winsock is in SocketWindows.cpp beside this file.
 #include "remote/Socket.h"
 
 #include <arpa/inet.h>
@@ -27,15 +28,15 @@ Socket &Socket::operator=(Socket &&other) noexcept
 
 void Socket::close()
 {
-    if (fd_ >= 0)
+    if (fd_ != InvalidSocket)
         ::close(fd_);
-    fd_ = -1;
+    fd_ = InvalidSocket;
 }
 
-int Socket::release()
+NativeSocket Socket::release()
 {
-    const int fd = fd_;
-    fd_ = -1;
+    const NativeSocket fd = fd_;
+    fd_ = InvalidSocket;
     return fd;
 }
 
@@ -200,6 +201,11 @@ Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error)
             return Socket();
         }
     }
+}
+
+bool WaitReadable(const Socket &socket, Millis timeout)
+{
+    return waitFor(socket.fd(), POLLIN, timeout) > 0;
 }
 
 IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout)

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# tests/windows/wine_stage.sh NATIVE_BUILD_DIR
+# The Windows builds, proven on Linux with MinGW-w64 and Wine (run by ./test
+# after the Linux stages, from the top of the source tree):
+#  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
+#    Qt-free test, run by ctest under Wine;
+#  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
+#  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
+#    blind interrogation and lists what the Linux probe lists over the
+#    in-process chain.
+set -euo pipefail
+. scripts/common.sh
+native=${1:?native build folder}
+x64=build/mingw-x86_64
+x86=build/mingw-i686
+
+zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=OFF
+
+# One prefix for the stage, under build/; one wineserver kept running for it,
+# so that each program does not start its own.
+export WINEPREFIX=$PWD/build/wine-prefix
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY
+# Exits non-zero when a server already runs for the prefix, which is as good.
+wineserver -p || true
+trap 'wineserver -k || true' EXIT
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "Creating the Wine prefix $WINEPREFIX"
+    wineboot --init
+    wineserver -w
+    wineserver -p || true
+fi
+# The first program starts Wine's background services, which outlive it and
+# would hold ctest's output pipe open; start them here, on /dev/null.
+wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+
+echo "== Windows x86_64: the Qt-free tests under Wine"
+ctest --test-dir "$x64" --output-on-failure -j2
+
+echo "== Windows i686: ZEQJTAG.DLL exports"
+i686-w64-mingw32-objdump -p "$x86/bin/ZEQJTAG.DLL" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
+cmake -DLIBRARY="$x86/bin/ZEQJTAG.DLL" -DOBJDUMP=i686-w64-mingw32-objdump -DHEADER=binding/zeqjtag.h \
+      -P tests/library/api/CheckExports.cmake
+
+echo "== Windows x86_64 remote adapter against the Linux zeqjtag-rbb-server"
+work=$(mktemp -d)
+server_pid=
+cleanup_remote() {
+    [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap 'cleanup_remote; wineserver -k || true' EXIT
+"$native/bin/zeqjtag-rbb-server" --adapter "ZW4402D B" --port 0 >"$work/server.out" &
+server_pid=$!
+for _ in $(seq 100); do
+    grep -q '^listening on ' "$work/server.out" 2>/dev/null && break
+    sleep 0.1
+done
+port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$work/server.out")
+[ -n "$port" ] || { echo "zeqjtag-rbb-server did not start"; exit 1; }
+cat >"$work/remote.json" <<JSON
+{ "adapters": [ { "name": "ZW4402D SIM", "location": 1, "trst": "upper1",
+                  "remote_bitbang": "127.0.0.1:$port" } ] }
+JSON
+ZEQJTAG_SIM_CONFIG= LD_LIBRARY_PATH= "$native/bin/chain_probe" "ZW4402D B" >"$work/in-process.txt"
+ZEQJTAG_SIM_CONFIG="$work/remote.json" wine "$x64/bin/chain_probe.exe" "ZW4402D SIM" | tr -d '\r' >"$work/remote.txt"
+echo "in process (Linux):"; sed 's/^/  /' "$work/in-process.txt"
+echo "over remote_bitbang (Windows under Wine):"; sed 's/^/  /' "$work/remote.txt"
+if ! [ -s "$work/in-process.txt" ] || ! diff -u "$work/in-process.txt" "$work/remote.txt"; then
+    echo "The listings differ"
+    exit 1
+fi
+grep -q '^connection from ' "$work/server.out" || { echo "the server saw no connection"; exit 1; }
+echo "The listings are the same"
