@@ -2,8 +2,8 @@
 # tests/windows/wine_stage.sh NATIVE_BUILD_DIR
 # The Windows builds, proven on Linux with MinGW-w64 and Wine (run by ./test
 # after the Linux stages, from the top of the source tree):
-#  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
-#    Qt-free test, run by ctest under Wine;
+#  - the x86_64 cross build: ZEQJTAG.DLL and every Qt-free test that needs
+#    neither the server nor POSIX processes, run by ctest under Wine;
 #  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
