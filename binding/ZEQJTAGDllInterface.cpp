@@ -27,7 +27,7 @@ bool LoadJtagLibrary()
     if (JtagLibraryHandle == nullptr)
         return false;
 
-    // Every name is looked up, even after one is missing.
+        // Every name is looked up, even after one is missing.
 #define ZEQ_RESOLVE_ENTRY_POINT(name) name = reinterpret_cast<name##_fn *>(JtagLibrarySymbol(JtagLibraryHandle, #name));
     ZEQJTAG_ENTRY_POINTS(ZEQ_RESOLVE_ENTRY_POINT)
 #undef ZEQ_RESOLVE_ENTRY_POINT

@@ -68,40 +68,40 @@ enum {
 /* The status codes, as X(code, name): the one list from which the enum, the
  * console's status names and the library's messages are made. 6..19 and
  * everything above 47 are unused. */
-#define ZEQ_STATUS_LIST(X)                           \
-    X(0, ZEQ_SUCCESS)                                \
-    X(1, ZEQ_INVALID_HANDLE)                         \
-    X(2, ZEQ_DEVICE_NOT_FOUND)                       \
-    X(3, ZEQ_DEVICE_NOT_OPENED)                      \
-    X(4, ZEQ_IO_ERROR)                               \
-    X(5, ZEQ_INSUFFICIENT_RESOURCES)                 \
-    X(20, ZEQ_FAILED_TO_COMPLETE_COMMAND)            \
-    X(21, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG)    \
-    X(22, ZEQ_INVALID_DEVICE_NAME_INDEX)             \
-    X(23, ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER)       \
-    X(24, ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL)          \
-    X(25, ZEQ_INVALID_DEVICE_NAME)                   \
-    X(26, ZEQ_INVALID_LOCATION_ID)                   \
-    X(27, ZEQ_DEVICE_IN_USE)                         \
-    X(28, ZEQ_TOO_MANY_DEVICES)                      \
-    X(29, ZEQ_INVALID_CLOCK_DIVISOR)                 \
-    X(30, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER)      \
-    X(31, ZEQ_INVALID_NUMBER_BITS)                   \
-    X(32, ZEQ_NULL_WRITE_DATA_BUFFER_POINTER)        \
-    X(33, ZEQ_INVALID_NUMBER_BYTES)                  \
-    X(34, ZEQ_NUMBER_BYTES_TOO_SMALL)                \
-    X(35, ZEQ_INVALID_TAP_CONTROLLER_STATE)          \
-    X(36, ZEQ_NULL_READ_DATA_BUFFER_POINTER)         \
-    X(37, ZEQ_COMMAND_SEQUENCE_BUFFER_FULL)          \
-    X(38, ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER)    \
-    X(39, ZEQ_NO_COMMAND_SEQUENCE)                   \
-    X(40, ZEQ_INVALID_NUMBER_CLOCK_PULSES)           \
-    X(41, ZEQ_NULL_DLL_VERSION_BUFFER_POINTER)       \
-    X(42, ZEQ_DLL_VERSION_BUFFER_TOO_SMALL)          \
-    X(43, ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER)     \
-    X(44, ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER)     \
-    X(45, ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL)        \
-    X(46, ZEQ_INVALID_LANGUAGE_CODE)                 \
+#define ZEQ_STATUS_LIST(X)                        \
+    X(0, ZEQ_SUCCESS)                             \
+    X(1, ZEQ_INVALID_HANDLE)                      \
+    X(2, ZEQ_DEVICE_NOT_FOUND)                    \
+    X(3, ZEQ_DEVICE_NOT_OPENED)                   \
+    X(4, ZEQ_IO_ERROR)                            \
+    X(5, ZEQ_INSUFFICIENT_RESOURCES)              \
+    X(20, ZEQ_FAILED_TO_COMPLETE_COMMAND)         \
+    X(21, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG) \
+    X(22, ZEQ_INVALID_DEVICE_NAME_INDEX)          \
+    X(23, ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER)    \
+    X(24, ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL)       \
+    X(25, ZEQ_INVALID_DEVICE_NAME)                \
+    X(26, ZEQ_INVALID_LOCATION_ID)                \
+    X(27, ZEQ_DEVICE_IN_USE)                      \
+    X(28, ZEQ_TOO_MANY_DEVICES)                   \
+    X(29, ZEQ_INVALID_CLOCK_DIVISOR)              \
+    X(30, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER)   \
+    X(31, ZEQ_INVALID_NUMBER_BITS)                \
+    X(32, ZEQ_NULL_WRITE_DATA_BUFFER_POINTER)     \
+    X(33, ZEQ_INVALID_NUMBER_BYTES)               \
+    X(34, ZEQ_NUMBER_BYTES_TOO_SMALL)             \
+    X(35, ZEQ_INVALID_TAP_CONTROLLER_STATE)       \
+    X(36, ZEQ_NULL_READ_DATA_BUFFER_POINTER)      \
+    X(37, ZEQ_COMMAND_SEQUENCE_BUFFER_FULL)       \
+    X(38, ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER) \
+    X(39, ZEQ_NO_COMMAND_SEQUENCE)                \
+    X(40, ZEQ_INVALID_NUMBER_CLOCK_PULSES)        \
+    X(41, ZEQ_NULL_DLL_VERSION_BUFFER_POINTER)    \
+    X(42, ZEQ_DLL_VERSION_BUFFER_TOO_SMALL)       \
+    X(43, ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER)  \
+    X(44, ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER)  \
+    X(45, ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL)     \
+    X(46, ZEQ_INVALID_LANGUAGE_CODE)              \
     X(47, ZEQ_INVALID_STATUS_CODE)
 
 #define ZEQ_STATUS_ENUMERATOR(code, name) name = code,
@@ -117,7 +117,7 @@ enum { ZEQ_STATUS_LIST(ZEQ_STATUS_ENUMERATOR) };
 /* The limits of the arguments, inclusive. Plain decimal numbers, so that they
  * can also be written into texts with the preprocessor's # operator. */
 #define ZEQ_MIN_SCAN_BITS 2
-#define ZEQ_MAX_SCAN_BITS 524280     /* 65535 bytes' worth */
+#define ZEQ_MAX_SCAN_BITS 524280 /* 65535 bytes' worth */
 #define ZEQ_MAX_SCAN_BYTES 65535
 #define ZEQ_MAX_CLOCK_DIVISOR 65535
 #define ZEQ_MIN_CLOCK_PULSES 1
@@ -149,7 +149,7 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetNumDevices_fn(int32_t *deviceCount);
  * ZEQ_NULL_DEVICE_NAME_BUFFER_POINTER, ZEQ_DEVICE_NAME_BUFFER_TOO_SMALL,
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if locationId is null. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDeviceNameLocID_fn(uint32_t deviceIndex, char *name, uint32_t nameSize,
-                                              int32_t *locationId);
+                                                           int32_t *locationId);
 /* Opens the first adapter not in use.
  * Returns ZEQ_IO_ERROR if the configuration could not be read,
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if handle is null,
@@ -190,13 +190,13 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_SetLoopback_fn(ZEQ_HANDLE handle, ZEQ_BOOL 
  * asked for has a null record, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not
  * initialised. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins,
-                                    ZEQ_BOOL upperBank, TGpioPins *upperPins);
+                                                 ZEQ_BOOL upperBank, TGpioPins *upperPins);
 /* Drives the pins of each bank whose flag is true.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if a bank
  * asked for has a null record, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not
  * initialised. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins,
-                                    ZEQ_BOOL upperBank, const TGpioPins *upperPins);
+                                                 ZEQ_BOOL upperBank, const TGpioPins *upperPins);
 /* Shifts bitCount bits of writeData into a register, then moves to tapExitState.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS outside
  * ZEQ_MIN_SCAN_BITS..ZEQ_MAX_SCAN_BITS, ZEQ_NULL_WRITE_DATA_BUFFER_POINTER,
@@ -204,7 +204,7 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs_fn(ZEQ_HANDLE handle, ZEQ_BOOL low
  * ZEQ_NUMBER_BYTES_TOO_SMALL for the bits, ZEQ_INVALID_TAP_CONTROLLER_STATE,
  * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                 const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
+                                              const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
 /* Shifts bitCount bits out of a register (shifting ones in) into readData.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS outside
  * ZEQ_MIN_SCAN_BITS..ZEQ_MAX_SCAN_BITS, ZEQ_NULL_READ_DATA_BUFFER_POINTER,
@@ -212,14 +212,14 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Write_fn(ZEQ_HANDLE handle, ZEQ_BOOL instru
  * ZEQ_INVALID_TAP_CONTROLLER_STATE, ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if
  * not initialised. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_Read_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                uint8_t *readData, uint32_t *bytesRead, uint32_t tapExitState);
+                                             uint8_t *readData, uint32_t *bytesRead, uint32_t tapExitState);
 /* Shifts writeData in and the register's old bits out into readData (byteCount bytes) in one scan.
  * Returns the statuses of JTAG_Write's checks, then those of JTAG_Read's
  * buffers, then ZEQ_INVALID_TAP_CONTROLLER_STATE and
  * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_WriteRead_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                     const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
-                                     uint32_t *bytesRead, uint32_t tapExitState);
+                                                  const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
+                                                  uint32_t *bytesRead, uint32_t tapExitState);
 /* Pulses TCK with TMS low in the current TAP state.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_CLOCK_PULSES outside
  * ZEQ_MIN_CLOCK_PULSES..ZEQ_MAX_CLOCK_PULSES,
@@ -236,30 +236,34 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_ClearDeviceCmdSequence_fn(ZEQ_HANDLE handle
  * of JTAG_Write up to ZEQ_INVALID_TAP_CONTROLLER_STATE, then
  * ZEQ_COMMAND_SEQUENCE_BUFFER_FULL if the sequence would return more than
  * ZEQ_EXECUTE_BUFFER_SIZE bytes or hold too much write data. */
-typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
-                                       uint32_t byteCount, uint32_t tapExitState);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                                    const uint8_t *writeData, uint32_t byteCount,
+                                                    uint32_t tapExitState);
 /* Queues a write on one adapter.
  * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddWriteCmd. */
-typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                             const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
+                                                          uint32_t bitCount, const uint8_t *writeData,
+                                                          uint32_t byteCount, uint32_t tapExitState);
 /* Queues a read on the first adapter opened.
  * Returns ZEQ_DEVICE_NOT_OPENED if no adapter is open,
  * ZEQ_INVALID_NUMBER_BITS, ZEQ_INVALID_TAP_CONTROLLER_STATE,
  * ZEQ_COMMAND_SEQUENCE_BUFFER_FULL. */
-typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount, uint32_t tapExitState);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                                   uint32_t tapExitState);
 /* Queues a read on one adapter.
  * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddReadCmd. */
-typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                            uint32_t tapExitState);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
+                                                         uint32_t bitCount, uint32_t tapExitState);
 /* Queues a write-read on the first adapter opened.
  * Returns as JTAG_AddWriteCmd. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteReadCmd_fn(ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                           const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState);
+                                                        const uint8_t *writeData, uint32_t byteCount,
+                                                        uint32_t tapExitState);
 /* Queues a write-read on one adapter.
  * Returns ZEQ_INVALID_HANDLE, then as JTAG_AddWriteCmd. */
 typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteReadCmd_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister,
-                                                 uint32_t bitCount, const uint8_t *writeData, uint32_t byteCount,
-                                                 uint32_t tapExitState);
+                                                              uint32_t bitCount, const uint8_t *writeData,
+                                                              uint32_t byteCount, uint32_t tapExitState);
 /* Runs the queued commands; readData (ZEQ_EXECUTE_BUFFER_SIZE bytes) gets the bytes read.
  * Returns ZEQ_INVALID_HANDLE, ZEQ_NULL_READ_CMDS_DATA_BUFFER_POINTER,
  * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if bytesRead is null,
@@ -273,36 +277,36 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDllVersion_fn(char *version, uint32_t ve
  * Returns ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER, ZEQ_INVALID_LANGUAGE_CODE,
  * ZEQ_INVALID_STATUS_CODE for a code not in ZEQ_STATUS_LIST,
  * ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER, ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL. */
-typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STATUS statusCode, char *message,
-                                              uint32_t messageSize);
+typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString_fn(const char *languageCode, ZEQ_STATUS statusCode,
+                                                           char *message, uint32_t messageSize);
 
 /* The 26 entry points, in the order a loader resolves and checks them. */
-#define ZEQJTAG_ENTRY_POINTS(X) \
-    X(JTAG_GetNumDevices)           \
-    X(JTAG_GetDeviceNameLocID)      \
-    X(JTAG_Open)                    \
-    X(JTAG_OpenEx)                  \
-    X(JTAG_Close)                   \
-    X(JTAG_InitDevice)              \
-    X(JTAG_GetClock)                \
-    X(JTAG_SetClock)                \
-    X(JTAG_SetLoopback)             \
-    X(JTAG_GetGPIOs)                \
-    X(JTAG_SetGPIOs)                \
-    X(JTAG_Write)                   \
-    X(JTAG_Read)                    \
-    X(JTAG_WriteRead)               \
-    X(JTAG_GenerateClockPulses)     \
-    X(JTAG_ClearCmdSequence)        \
-    X(JTAG_ClearDeviceCmdSequence)  \
-    X(JTAG_AddWriteCmd)             \
-    X(JTAG_AddDeviceWriteCmd)       \
-    X(JTAG_AddReadCmd)              \
-    X(JTAG_AddDeviceReadCmd)        \
-    X(JTAG_AddWriteReadCmd)         \
-    X(JTAG_AddDeviceWriteReadCmd)   \
-    X(JTAG_ExecuteCmdSequence)      \
-    X(JTAG_GetDllVersion)           \
+#define ZEQJTAG_ENTRY_POINTS(X)    \
+    X(JTAG_GetNumDevices)          \
+    X(JTAG_GetDeviceNameLocID)     \
+    X(JTAG_Open)                   \
+    X(JTAG_OpenEx)                 \
+    X(JTAG_Close)                  \
+    X(JTAG_InitDevice)             \
+    X(JTAG_GetClock)               \
+    X(JTAG_SetClock)               \
+    X(JTAG_SetLoopback)            \
+    X(JTAG_GetGPIOs)               \
+    X(JTAG_SetGPIOs)               \
+    X(JTAG_Write)                  \
+    X(JTAG_Read)                   \
+    X(JTAG_WriteRead)              \
+    X(JTAG_GenerateClockPulses)    \
+    X(JTAG_ClearCmdSequence)       \
+    X(JTAG_ClearDeviceCmdSequence) \
+    X(JTAG_AddWriteCmd)            \
+    X(JTAG_AddDeviceWriteCmd)      \
+    X(JTAG_AddReadCmd)             \
+    X(JTAG_AddDeviceReadCmd)       \
+    X(JTAG_AddWriteReadCmd)        \
+    X(JTAG_AddDeviceWriteReadCmd)  \
+    X(JTAG_ExecuteCmdSequence)     \
+    X(JTAG_GetDllVersion)          \
     X(JTAG_GetErrorCodeString)
 
 #ifndef ZEQJTAG_DYNAMIC_BINDING

@@ -27,7 +27,8 @@ void AddDeviceLines(std::vector<std::string> &lines, int number, std::uint32_t w
     const Idcode id = DecodeIdcode(word);
 
     lines.push_back(FormatLine("  Device %2.2d:", number));
-    lines.push_back(FormatLine("    IDCODE returned: $%8.8X == %%%s", static_cast<unsigned>(word), id.fullBits.c_str()));
+    lines.push_back(
+        FormatLine("    IDCODE returned: $%8.8X == %%%s", static_cast<unsigned>(word), id.fullBits.c_str()));
     lines.push_back(FormatLine("      Manufacturer : $     %3.3X == %%                      %s",
                                unsigned{id.manufacturer.value}, id.manufacturer.bits.c_str()));
     lines.push_back(FormatLine("      Part number  : $ %4.4X    == %%     %s", unsigned{id.partNumber.value},

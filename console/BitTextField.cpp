@@ -27,7 +27,10 @@ std::u16string_view Utf16(QStringView text)
     return {text.utf16(), static_cast<std::size_t>(text.size())};
 }
 
-QStringView Qt16(std::u16string_view text) { return {text.data(), static_cast<qsizetype>(text.size())}; }
+QStringView Qt16(std::u16string_view text)
+{
+    return {text.data(), static_cast<qsizetype>(text.size())};
+}
 
 // Line breaks and other control characters are kept in the text (the codec
 // refuses them) but drawn as blanks, so the line stays one line.
@@ -195,10 +198,12 @@ std::unique_ptr<QMenu> BitTextField::createContextMenu()
     menu->addAction(tr("&Copy") + ShortcutText(QKeySequence::Copy), this, &BitTextField::copy)->setEnabled(selection);
     menu->addAction(tr("&Paste") + ShortcutText(QKeySequence::Paste), this, &BitTextField::paste)
         ->setEnabled(!QGuiApplication::clipboard()->text().isEmpty());
-    menu->addAction(tr("Delete"), this, [this] {
-            m_buffer.removeSelection();
-            changed(true);
-        })->setEnabled(selection);
+    menu->addAction(tr("Delete"), this,
+                    [this] {
+                        m_buffer.removeSelection();
+                        changed(true);
+                    })
+        ->setEnabled(selection);
     menu->addSeparator();
     menu->addAction(tr("Select All") + ShortcutText(QKeySequence::SelectAll), this, &BitTextField::selectAll)
         ->setEnabled(m_buffer.size() > 0 && m_buffer.selectionEnd() - m_buffer.selectionStart() < m_buffer.size());
@@ -290,7 +295,8 @@ void BitTextField::paintEvent(QPaintEvent *)
 
     if (hasSelectedText()) {
         const double width = line.width() + HorizontalMargin;
-        const double from = std::clamp(PositionX(text, m_scroll, m_buffer.selectionStart(), width, measure), -1.0, width);
+        const double from =
+            std::clamp(PositionX(text, m_scroll, m_buffer.selectionStart(), width, measure), -1.0, width);
         const double to = std::clamp(PositionX(text, m_scroll, m_buffer.selectionEnd(), width, measure), -1.0, width);
         if (to > from) {
             const QRectF area(line.x() + from, line.y(), to - from, line.height());
@@ -363,8 +369,7 @@ bool BitTextField::handleEditKey(QKeyEvent *event)
     } else if (event->matches(QKeySequence::Delete)) {
         m_buffer.deleteForward();
         changed(true);
-    } else if (event->key() == Qt::Key_Backspace &&
-               !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+    } else if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
         m_buffer.backspace();
         changed(true);
     } else {

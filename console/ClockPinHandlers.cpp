@@ -34,7 +34,10 @@ TGpioPins PinsFrom(const QCheckBox *pin1, const QCheckBox *pin2, const QCheckBox
 }
 
 // Log lines show the divisor as the 32-bit value passed, in signed decimal.
-int Signed32(std::uint32_t value) { return static_cast<std::int32_t>(value); }
+int Signed32(std::uint32_t value)
+{
+    return static_cast<std::int32_t>(value);
+}
 
 // The divisor field's low 32 bits, or the conversion error logged.
 std::optional<std::uint32_t> ClockDivisor(TfrmJtagTest &window)
@@ -141,8 +144,7 @@ void TfrmJtagTest::btnJTAG_GenerateClockPulsesClick()
     // A negative entry wraps far above the bound.
     const std::uint32_t pulses = Low32(*value);
     if (pulses < MinClockPulses || pulses > MaxClockPulses) {
-        Logf("JTAG_GenerateClockPulses: Nothing to generate (must be in range %u..%u)", MinClockPulses,
-             MaxClockPulses);
+        Logf("JTAG_GenerateClockPulses: Nothing to generate (must be in range %u..%u)", MinClockPulses, MaxClockPulses);
         return;
     }
     const ZEQ_STATUS status = JTAG_GenerateClockPulses(SelectedHandle(), pulses);

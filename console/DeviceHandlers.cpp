@@ -12,7 +12,10 @@
 
 namespace {
 
-std::string NameOf(ZEQ_STATUS status) { return std::string(StatusCodeName(status)); }
+std::string NameOf(ZEQ_STATUS status)
+{
+    return std::string(StatusCodeName(status));
+}
 
 } // namespace
 

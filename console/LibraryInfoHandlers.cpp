@@ -14,7 +14,10 @@ namespace {
 constexpr const char *LanguageCode = "EN";
 constexpr std::uint32_t ListedCodes = 64;
 
-std::uint32_t SizeOf(const std::vector<char> &buffer) { return static_cast<std::uint32_t>(buffer.size()); }
+std::uint32_t SizeOf(const std::vector<char> &buffer)
+{
+    return static_cast<std::uint32_t>(buffer.size());
+}
 
 } // namespace
 

@@ -65,7 +65,7 @@ private:
     // is only taken out of it (into redoText) while the edit is undone.
     struct Edit {
         std::size_t position = 0;
-        std::u16string removed;  // emptied while undone
+        std::u16string removed; // emptied while undone
         std::size_t removedLength = 0;
         std::size_t inserted = 0;
         std::u16string redoText; // filled while the edit is undone

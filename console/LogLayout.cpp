@@ -44,6 +44,7 @@ LogPosition LogLayout::positionAt(std::int64_t row, std::int64_t column) const
     if (row >= rowCount())
         return {m_lengths.size() - 1, m_lengths.back()};
     const LogRow shown = this->row(row);
-    const auto inRow = static_cast<std::size_t>(std::clamp<std::int64_t>(column, 0, static_cast<std::int64_t>(shown.length)));
+    const auto inRow =
+        static_cast<std::size_t>(std::clamp<std::int64_t>(column, 0, static_cast<std::int64_t>(shown.length)));
     return {shown.line, shown.start + inRow};
 }

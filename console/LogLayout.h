@@ -14,8 +14,14 @@ struct LogPosition {
     std::size_t column = 0;
 };
 
-inline bool operator==(LogPosition a, LogPosition b) { return a.line == b.line && a.column == b.column; }
-inline bool operator!=(LogPosition a, LogPosition b) { return !(a == b); }
+inline bool operator==(LogPosition a, LogPosition b)
+{
+    return a.line == b.line && a.column == b.column;
+}
+inline bool operator!=(LogPosition a, LogPosition b)
+{
+    return !(a == b);
+}
 inline bool operator<(LogPosition a, LogPosition b)
 {
     return a.line != b.line ? a.line < b.line : a.column < b.column;

@@ -22,7 +22,10 @@ int ScrollValue(std::int64_t rows)
     return static_cast<int>(std::clamp<std::int64_t>(rows, 0, std::numeric_limits<int>::max()));
 }
 
-qsizetype Index(std::size_t value) { return static_cast<qsizetype>(value); }
+qsizetype Index(std::size_t value)
+{
+    return static_cast<qsizetype>(value);
+}
 
 } // namespace
 
@@ -142,7 +145,10 @@ void LogView::relayout()
     viewport()->update();
 }
 
-int LogView::visibleRows() const { return std::max(1, (viewport()->height() - Margin) / m_rowHeight); }
+int LogView::visibleRows() const
+{
+    return std::max(1, (viewport()->height() - Margin) / m_rowHeight);
+}
 
 void LogView::updateScrollRange()
 {
@@ -152,11 +158,15 @@ void LogView::updateScrollRange()
     bar->setSingleStep(1);
 }
 
-void LogView::scrollToEnd() { verticalScrollBar()->setValue(verticalScrollBar()->maximum()); }
+void LogView::scrollToEnd()
+{
+    verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+}
 
 LogPosition LogView::positionAt(QPoint point) const
 {
-    const auto row = verticalScrollBar()->value() + static_cast<std::int64_t>(std::floor(double(point.y() - Margin) / m_rowHeight));
+    const auto row =
+        verticalScrollBar()->value() + static_cast<std::int64_t>(std::floor(double(point.y() - Margin) / m_rowHeight));
     // Between characters: the nearer boundary of the cell clicked.
     const auto column = static_cast<std::int64_t>(std::lround((point.x() - Margin) / m_charWidth));
     return m_layout.positionAt(row, column);
@@ -167,7 +177,8 @@ void LogView::paintEvent(QPaintEvent *)
     QPainter painter(viewport());
     painter.setFont(font());
     int y = Margin;
-    for (std::int64_t row = verticalScrollBar()->value(); row < m_layout.rowCount() && y < viewport()->height(); ++row) {
+    for (std::int64_t row = verticalScrollBar()->value(); row < m_layout.rowCount() && y < viewport()->height();
+         ++row) {
         paintRow(painter, m_layout.row(row), y);
         y += m_rowHeight;
     }
@@ -219,7 +230,10 @@ void LogView::changeEvent(QEvent *event)
     }
 }
 
-void LogView::scrollContentsBy(int, int) { viewport()->update(); }
+void LogView::scrollContentsBy(int, int)
+{
+    viewport()->update();
+}
 
 void LogView::keyPressEvent(QKeyEvent *event)
 {
@@ -288,7 +302,10 @@ void LogView::mouseDoubleClickEvent(QMouseEvent *event)
     viewport()->update();
 }
 
-void LogView::contextMenuEvent(QContextMenuEvent *event) { createContextMenu()->exec(event->globalPos()); }
+void LogView::contextMenuEvent(QContextMenuEvent *event)
+{
+    createContextMenu()->exec(event->globalPos());
+}
 
 void LogView::selectionToX11Clipboard() const
 {

@@ -9,7 +9,6 @@
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
 
-
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -130,7 +129,10 @@ void TfrmJtagTest::LogWithBits(const char *head, const std::string &bits)
     const QLatin1String prefix(head);
     QString entry;
     entry.reserve(prefix.size() + static_cast<qsizetype>(bits.size()) + 3);
-    entry.append(prefix).append(QLatin1String(" (")).append(QLatin1String(bits.data(), static_cast<qsizetype>(bits.size()))).append(QLatin1Char(')'));
+    entry.append(prefix)
+        .append(QLatin1String(" ("))
+        .append(QLatin1String(bits.data(), static_cast<qsizetype>(bits.size())))
+        .append(QLatin1Char(')'));
     Log(entry);
 }
 

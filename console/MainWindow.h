@@ -188,4 +188,7 @@ private:
 QString LibraryString(std::string_view text);
 
 // Library booleans as the console passes them.
-constexpr ZEQ_BOOL LibraryBool(bool value) { return value ? ZEQ_TRUE : ZEQ_FALSE; }
+constexpr ZEQ_BOOL LibraryBool(bool value)
+{
+    return value ? ZEQ_TRUE : ZEQ_FALSE;
+}

@@ -31,9 +31,9 @@ struct ButtonBinding {
 };
 
 // The window's member a control is kept in; labels have none.
-using Member = std::variant<std::monostate, MemberOf<QFrame>, MemberOf<LogView>, ButtonBinding,
-                            MemberOf<MaskedNumericField>, MemberOf<BitTextField>, MemberOf<SelectorComboBox>,
-                            MemberOf<QCheckBox>, MemberOf<RadioGroup>>;
+using Member =
+    std::variant<std::monostate, MemberOf<QFrame>, MemberOf<LogView>, ButtonBinding, MemberOf<MaskedNumericField>,
+                 MemberOf<BitTextField>, MemberOf<SelectorComboBox>, MemberOf<QCheckBox>, MemberOf<RadioGroup>>;
 
 // The panel a control sits on; OnWindow for the window itself.
 using Parent = MemberOf<QFrame>;
@@ -76,8 +76,8 @@ ControlSpec Masked(MemberOf<MaskedNumericField> member, const char *name, Parent
 }
 
 template <typename Widget>
-ControlSpec Control(MemberOf<Widget> member, const char *name, Parent parent, Box box, int tab, const char *caption = "",
-                    Look look = Look::Plain)
+ControlSpec Control(MemberOf<Widget> member, const char *name, Parent parent, Box box, int tab,
+                    const char *caption = "", Look look = Look::Plain)
 {
     return {member, name, parent, box, tab, caption, 0, look};
 }
@@ -209,7 +209,8 @@ QFont Face(const QStringList &families, int pixelSize, bool bold = false, QFont:
     return font;
 }
 
-const QStringList SansFaces = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")};
+const QStringList SansFaces = {QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                               QStringLiteral("DejaVu Sans")};
 const QStringList MonoFaces = {QStringLiteral("Lucida Console"), QStringLiteral("Liberation Mono"),
                                QStringLiteral("DejaVu Sans Mono")};
 
@@ -245,7 +246,8 @@ Widget *Make(const ControlSpec &control, QWidget *parent)
         }
         return box;
     } else if constexpr (std::is_same_v<Widget, RadioGroup>) {
-        return new RadioGroup(caption, {QStringLiteral("Data register"), QStringLiteral("Instruction register")}, parent);
+        return new RadioGroup(caption, {QStringLiteral("Data register"), QStringLiteral("Instruction register")},
+                              parent);
     } else if constexpr (std::is_same_v<Widget, LogView>) {
         auto *log = new LogView(parent);
         log->setFont(Face(MonoFaces, 11, false, QFont::TypeWriter));
@@ -305,7 +307,8 @@ void AppendTabChain(const std::vector<QWidget *> &widgets, Parent parent, std::v
     for (std::size_t i = 0; i < Controls.size(); ++i)
         if (Controls[i].tab >= 0 && Controls[i].parent == parent)
             children.push_back(i);
-    std::sort(children.begin(), children.end(), [](std::size_t a, std::size_t b) { return Controls[a].tab < Controls[b].tab; });
+    std::sort(children.begin(), children.end(),
+              [](std::size_t a, std::size_t b) { return Controls[a].tab < Controls[b].tab; });
     for (const std::size_t i : children) {
         if (const auto *panel = std::get_if<MemberOf<QFrame>>(&Controls[i].member))
             AppendTabChain(widgets, *panel, chain);
@@ -341,8 +344,9 @@ void TfrmJtagTest::BuildLayout()
     btnExit->setPalette(exitPalette);
     chkUpperGpios->setChecked(true);
     chkUpper1->setChecked(true);
-    cmbTapState->addItems({QStringLiteral("Test-Logic-Reset"), QStringLiteral("Run-Test/Idle"), QStringLiteral("Pause-DR"),
-                           QStringLiteral("Pause-IR"), QStringLiteral("Shift-DR"), QStringLiteral("Shift-IR")});
+    cmbTapState->addItems({QStringLiteral("Test-Logic-Reset"), QStringLiteral("Run-Test/Idle"),
+                           QStringLiteral("Pause-DR"), QStringLiteral("Pause-IR"), QStringLiteral("Shift-DR"),
+                           QStringLiteral("Shift-IR")});
     cmbTapState->selectItem(1);
     rgWriteRegister->setItemIndex(1);
     // Kept with the button but never shown: the window shows no tooltips.

@@ -140,7 +140,8 @@ void MaskedNumericField::contextMenuEvent(QContextMenuEvent *event)
     menu.addAction(tr("Cu&t"), this, &MaskedNumericField::cutToClipboard)->setEnabled(hasSelectedText());
     menu.addAction(tr("&Copy"), this, &QLineEdit::copy)->setEnabled(hasSelectedText());
     menu.addAction(tr("&Paste"), this, &MaskedNumericField::pasteFromClipboard);
-    menu.addAction(tr("&Delete"), this, &MaskedNumericField::clearSelectionToPlaceholders)->setEnabled(hasSelectedText());
+    menu.addAction(tr("&Delete"), this, &MaskedNumericField::clearSelectionToPlaceholders)
+        ->setEnabled(hasSelectedText());
     menu.addSeparator();
     menu.addAction(tr("Select &All"), this, &QLineEdit::selectAll);
     menu.exec(event->globalPos());

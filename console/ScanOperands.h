@@ -17,7 +17,10 @@
 inline constexpr std::uint32_t MinBitsToRead = ZEQ_MIN_SCAN_BITS;
 inline constexpr std::uint32_t MaxBitsToRead = ZEQ_MAX_SCAN_BITS;
 
-constexpr bool BitsToReadInRange(std::uint32_t bits) { return bits >= MinBitsToRead && bits <= MaxBitsToRead; }
+constexpr bool BitsToReadInRange(std::uint32_t bits)
+{
+    return bits >= MinBitsToRead && bits <= MaxBitsToRead;
+}
 
 // Bits of the execute buffer to show for the byte count the library reported.
 // A count the buffer cannot hold gives nothing, so a wild count can neither

@@ -35,8 +35,8 @@ void TfrmJtagTest::btnJTAG_AddWriteCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddWriteCmd(SelectedRegisterFlag(), data->bitCount,
-                                               data->bytes.data(), data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = JTAG_AddWriteCmd(SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
+                                               data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddWriteCmd", status);
         return;
@@ -51,9 +51,8 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status =
-        JTAG_AddDeviceWriteCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
-                               data->bytes.data(), data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = JTAG_AddDeviceWriteCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
+                                                     data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceWriteCmd", status);
         return;
@@ -83,7 +82,8 @@ void TfrmJtagTest::btnJTAG_AddDeviceReadCmdClick()
         LogLine(bits.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddDeviceReadCmd(SelectedHandle(), SelectedRegisterFlag(), *bits, SelectedTapExitState());
+    const ZEQ_STATUS status =
+        JTAG_AddDeviceReadCmd(SelectedHandle(), SelectedRegisterFlag(), *bits, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceReadCmd", status);
         return;
@@ -98,8 +98,8 @@ void TfrmJtagTest::btnJTAG_AddWriteReadCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddWriteReadCmd(SelectedRegisterFlag(), data->bitCount,
-                                                   data->bytes.data(), data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = JTAG_AddWriteReadCmd(SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
+                                                   data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddWriteReadCmd", status);
         return;
@@ -115,9 +115,8 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status =
-        JTAG_AddDeviceWriteReadCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
-                                   data->bytes.data(), data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = JTAG_AddDeviceWriteReadCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
+                                                         data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceWriteReadCmd", status);
         return;

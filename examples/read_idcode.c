@@ -61,8 +61,8 @@ int main(void)
     JTAG_Close(handle);
 
     /* The first bit on the wire is bit 0 of byte 0. */
-    const uint32_t idcode = (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 |
-                            (uint32_t)bytes[3] << 24;
+    const uint32_t idcode =
+        (uint32_t)bytes[0] | (uint32_t)bytes[1] << 8 | (uint32_t)bytes[2] << 16 | (uint32_t)bytes[3] << 24;
     if ((idcode & 1u) == 0) {
         printf("%s (location %d): the device nearest TDO has no IDCODE\n", name, (int)location);
         return 0;

@@ -34,8 +34,7 @@ std::string writeConfig()
     }
     const char *dir = std::getenv("TMPDIR");
     const std::string path = std::string(dir && *dir ? dir : "/tmp") + "/bench_library_config.json";
-    std::ofstream(path) << "{\"adapters\": [{\"name\": \"Bench\", \"location\": 1, \"chain\": [" << chain
-                        << "]}]}\n";
+    std::ofstream(path) << "{\"adapters\": [{\"name\": \"Bench\", \"location\": 1, \"chain\": [" << chain << "]}]}\n";
     return path;
 }
 
@@ -90,13 +89,12 @@ int main(int argc, char **argv)
     std::vector<std::uint8_t> user(Devices, 0x02);
     check(JTAG_Write(h, ZEQ_TRUE, Devices * 8, user.data(), Devices, ZEQ_TAP_RUN_TEST_IDLE), "JTAG_Write");
     time("WriteRead 524280-bit DR, user-register path (524288 bits)", repetitions, [&] {
-        check(JTAG_WriteRead(h, ZEQ_FALSE, FullScanBits, out.data(), fullBytes, in.data(), &count,
-                             ZEQ_TAP_RUN_TEST_IDLE),
-              "JTAG_WriteRead");
+        check(
+            JTAG_WriteRead(h, ZEQ_FALSE, FullScanBits, out.data(), fullBytes, in.data(), &count, ZEQ_TAP_RUN_TEST_IDLE),
+            "JTAG_WriteRead");
     });
-    time("Read 524280-bit DR, user-register path", repetitions, [&] {
-        check(JTAG_Read(h, ZEQ_FALSE, FullScanBits, in.data(), &count, ZEQ_TAP_RUN_TEST_IDLE), "JTAG_Read");
-    });
+    time("Read 524280-bit DR, user-register path", repetitions,
+         [&] { check(JTAG_Read(h, ZEQ_FALSE, FullScanBits, in.data(), &count, ZEQ_TAP_RUN_TEST_IDLE), "JTAG_Read"); });
 
     // 65535 + 65535 + 2 bytes: the most one execution returns.
     check(JTAG_ClearDeviceCmdSequence(h), "JTAG_ClearDeviceCmdSequence");
@@ -107,9 +105,8 @@ int main(int argc, char **argv)
         check(JTAG_AddDeviceReadCmd(h, ZEQ_FALSE, FullScanBits, ZEQ_TAP_RUN_TEST_IDLE), "JTAG_AddDeviceReadCmd");
         check(JTAG_AddDeviceReadCmd(h, ZEQ_FALSE, 16, ZEQ_TAP_RUN_TEST_IDLE), "JTAG_AddDeviceReadCmd");
     });
-    time("ExecuteCmdSequence, 131072 bytes read", repetitions, [&] {
-        check(JTAG_ExecuteCmdSequence(h, in.data(), &count), "JTAG_ExecuteCmdSequence");
-    });
+    time("ExecuteCmdSequence, 131072 bytes read", repetitions,
+         [&] { check(JTAG_ExecuteCmdSequence(h, in.data(), &count), "JTAG_ExecuteCmdSequence"); });
     if (count != ZEQ_EXECUTE_BUFFER_SIZE)
         std::fprintf(stderr, "execute returned %u bytes\n", count);
 

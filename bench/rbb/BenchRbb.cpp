@@ -110,10 +110,13 @@ int main(int argc, char **argv)
               measure(*a, repetitions, [&] { a->scan(false, ones, TapState::RunTestIdle, false); }), isRemote);
         print("blind interrogation scan, 544 bits", InterrogationBits,
               measure(*a, repetitions * 10, [&] { a->scan(false, pattern, TapState::RunTestIdle); }), isRemote);
-        print("blind interrogation, 2-bit reset read + 544", InterrogationBits + 2, measure(*a, repetitions * 10, [&] {
-                  a->scan(false, BitVector(2, true), TapState::TestLogicReset);
-                  a->scan(false, pattern, TapState::RunTestIdle);
-              }), isRemote);
+        print("blind interrogation, 2-bit reset read + 544", InterrogationBits + 2,
+              measure(*a, repetitions * 10,
+                      [&] {
+                          a->scan(false, BitVector(2, true), TapState::TestLogicReset);
+                          a->scan(false, pattern, TapState::RunTestIdle);
+                      }),
+              isRemote);
         print("clock pulses, 10000000", 10000000,
               measure(*a, std::max(1, repetitions / 4), [&] { a->clockPulses(10000000); }), isRemote);
     }

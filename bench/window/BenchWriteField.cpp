@@ -128,7 +128,10 @@ public:
     TfrmJtagTest *window() const { return m_window.get(); }
     FakeJtagLibrary &fake() { return m_fake; }
 
-    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) { QTest::keyClick(m_field, key, modifiers); }
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(m_field, key, modifiers);
+    }
     void painted(QWidget *widget)
     {
         widget->repaint();
@@ -176,8 +179,9 @@ void Measure(Subject subject, Figure figure, int runs, FILE *out)
         TByteArray buffer;
         for (int i = 0; i < runs; ++i)
             report(Time([&] {
-                BitStringToBytes(std::u16string_view(QStringView(spaced).utf16(), static_cast<std::size_t>(spaced.size())), bits,
-                                 buffer);
+                BitStringToBytes(
+                    std::u16string_view(QStringView(spaced).utf16(), static_cast<std::size_t>(spaced.size())), bits,
+                    buffer);
             }));
         return;
     }
@@ -288,7 +292,8 @@ Outcome RunChild(Subject subject, Figure figure, const Options &options, bool li
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.limitSeconds);
     bool timedOut = false;
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         if (left.count() <= 0) {
             timedOut = true;
             kill(child, SIGKILL);
@@ -326,7 +331,8 @@ std::string Cell(const Outcome &outcome, std::size_t expected, const std::functi
 {
     if (outcome.values.size() >= expected && outcome.failure.empty())
         return format(Median(outcome.values));
-    std::string cell = "did not finish (" + (outcome.failure.empty() ? std::string("no result") : outcome.failure) + ")";
+    std::string cell =
+        "did not finish (" + (outcome.failure.empty() ? std::string("no result") : outcome.failure) + ")";
     if (!outcome.values.empty())
         cell += ", " + std::to_string(outcome.values.size()) + " run(s): " + format(Median(outcome.values));
     return cell;
@@ -385,8 +391,9 @@ int main(int argc, char **argv)
         {"heap the field adds after the paste", Figure::Memory, 1, "<= 3 x text", true, memory},
     };
 
-    std::printf("Write field with 524,280 bits grouped in eights (589,814 characters), offscreen, median of %d run(s).\n",
-                options.runs);
+    std::printf(
+        "Write field with 524,280 bits grouped in eights (589,814 characters), offscreen, median of %d run(s).\n",
+        options.runs);
     std::printf("Bare QLineEdit (length limit raised) in a child held to %.0f GB of address space and %d s.\n\n",
                 options.limitGb, options.limitSeconds);
     std::printf("%-50s | %-24s | %-44s | %s\n", "figure", "BitTextField", "bare QLineEdit", "aim");

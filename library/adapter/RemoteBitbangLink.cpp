@@ -156,9 +156,12 @@ namespace {
 std::string ioFailure(zeqrbb::IoResult result, std::uint32_t timeoutMs)
 {
     switch (result) {
-    case zeqrbb::IoResult::Closed: return "the connection was closed";
-    case zeqrbb::IoResult::TimedOut: return "no answer within " + std::to_string(timeoutMs) + " ms";
-    default: return std::strerror(errno);
+    case zeqrbb::IoResult::Closed:
+        return "the connection was closed";
+    case zeqrbb::IoResult::TimedOut:
+        return "no answer within " + std::to_string(timeoutMs) + " ms";
+    default:
+        return std::strerror(errno);
     }
 }
 

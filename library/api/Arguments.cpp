@@ -11,13 +11,20 @@ std::optional<zeqsim::TapState> ExitState(std::uint32_t code)
 {
     using zeqsim::TapState;
     switch (code) {
-    case ZEQ_TAP_TEST_LOGIC_RESET: return TapState::TestLogicReset;
-    case ZEQ_TAP_RUN_TEST_IDLE: return TapState::RunTestIdle;
-    case ZEQ_TAP_PAUSE_DR: return TapState::PauseDr;
-    case ZEQ_TAP_PAUSE_IR: return TapState::PauseIr;
-    case ZEQ_TAP_SHIFT_DR: return TapState::ShiftDr;
-    case ZEQ_TAP_SHIFT_IR: return TapState::ShiftIr;
-    default: return std::nullopt;
+    case ZEQ_TAP_TEST_LOGIC_RESET:
+        return TapState::TestLogicReset;
+    case ZEQ_TAP_RUN_TEST_IDLE:
+        return TapState::RunTestIdle;
+    case ZEQ_TAP_PAUSE_DR:
+        return TapState::PauseDr;
+    case ZEQ_TAP_PAUSE_IR:
+        return TapState::PauseIr;
+    case ZEQ_TAP_SHIFT_DR:
+        return TapState::ShiftDr;
+    case ZEQ_TAP_SHIFT_IR:
+        return TapState::ShiftIr;
+    default:
+        return std::nullopt;
     }
 }
 
@@ -48,8 +55,7 @@ ZEQ_STATUS CheckScan(const ScanArguments &scan, zeqsim::TapState *exit)
     return ZEQ_SUCCESS;
 }
 
-ZEQ_STATUS WriteText(const char *text, char *buffer, std::uint32_t size, ZEQ_STATUS nullStatus,
-                     ZEQ_STATUS smallStatus)
+ZEQ_STATUS WriteText(const char *text, char *buffer, std::uint32_t size, ZEQ_STATUS nullStatus, ZEQ_STATUS smallStatus)
 {
     if (!buffer)
         return nullStatus;

@@ -29,8 +29,7 @@ struct ScanArguments {
 ZEQ_STATUS CheckScan(const ScanArguments &scan, zeqsim::TapState *exit);
 
 // Copies text and its zero, or says why it does not fit.
-ZEQ_STATUS WriteText(const char *text, char *buffer, std::uint32_t size, ZEQ_STATUS nullStatus,
-                     ZEQ_STATUS smallStatus);
+ZEQ_STATUS WriteText(const char *text, char *buffer, std::uint32_t size, ZEQ_STATUS nullStatus, ZEQ_STATUS smallStatus);
 
 // A bank's pins as levels, pin 1 in bit 0, and back.
 std::uint8_t PinLevels(const TGpioPins &pins);

@@ -17,14 +17,14 @@
 using zeqlib::Adapter;
 using zeqlib::AdapterBus;
 using zeqlib::Library;
+using zeqlib::Locked;
+using zeqlib::PinLevels;
+using zeqlib::PinRecord;
 using zeqlib::ScanArguments;
 using zeqlib::ScanCommand;
 using zeqlib::ScanKind;
 using zeqlib::WithAdapter;
 using zeqlib::WithFirstOpened;
-using zeqlib::Locked;
-using zeqlib::PinLevels;
-using zeqlib::PinRecord;
 using zeqlib::WriteText;
 using zeqsim::BitVector;
 using zeqsim::PinBank;
@@ -38,16 +38,22 @@ ZEQ_STATUS openStatus(const AdapterBus::OpenResult &result, ZEQ_HANDLE *handle)
     case AdapterBus::OpenOutcome::Unreachable:
         std::fprintf(stderr, "libzeqjtag: %s\n", result.error.c_str());
         return ZEQ_DEVICE_NOT_FOUND;
-    case AdapterBus::OpenOutcome::Opened: *handle = result.handle; return ZEQ_SUCCESS;
-    case AdapterBus::OpenOutcome::NoAdapters: return ZEQ_DEVICE_NOT_FOUND;
-    case AdapterBus::OpenOutcome::InUse: return ZEQ_DEVICE_IN_USE;
-    case AdapterBus::OpenOutcome::UnknownName: return ZEQ_INVALID_DEVICE_NAME;
-    case AdapterBus::OpenOutcome::WrongLocation: return ZEQ_INVALID_LOCATION_ID;
-    case AdapterBus::OpenOutcome::OutOfHandles: return ZEQ_INSUFFICIENT_RESOURCES;
+    case AdapterBus::OpenOutcome::Opened:
+        *handle = result.handle;
+        return ZEQ_SUCCESS;
+    case AdapterBus::OpenOutcome::NoAdapters:
+        return ZEQ_DEVICE_NOT_FOUND;
+    case AdapterBus::OpenOutcome::InUse:
+        return ZEQ_DEVICE_IN_USE;
+    case AdapterBus::OpenOutcome::UnknownName:
+        return ZEQ_INVALID_DEVICE_NAME;
+    case AdapterBus::OpenOutcome::WrongLocation:
+        return ZEQ_INVALID_LOCATION_ID;
+    case AdapterBus::OpenOutcome::OutOfHandles:
+        return ZEQ_INSUFFICIENT_RESOURCES;
     }
     return ZEQ_FAILED_TO_COMPLETE_COMMAND;
 }
-
 
 // An immediate scan: the shared checks, then the adapter must be initialised.
 // A write asks for no TDO.
@@ -101,7 +107,8 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_GetNumDevices(int32_t *deviceCount)
     });
 }
 
-ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDeviceNameLocID(uint32_t deviceIndex, char *name, uint32_t nameSize, int32_t *locationId)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDeviceNameLocID(uint32_t deviceIndex, char *name, uint32_t nameSize,
+                                                int32_t *locationId)
 {
     return Locked([&](Library &lib) -> ZEQ_STATUS {
         if (lib.configFailed)
@@ -203,7 +210,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_SetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL loopbackOn)
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_GetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lowerPins, ZEQ_BOOL upperBank,
-                         TGpioPins *upperPins)
+                                      TGpioPins *upperPins)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if ((lowerBank && !lowerPins) || (upperBank && !upperPins))
@@ -218,8 +225,8 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_GetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGp
     });
 }
 
-ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins, ZEQ_BOOL upperBank,
-                         const TGpioPins *upperPins)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lowerPins,
+                                      ZEQ_BOOL upperBank, const TGpioPins *upperPins)
 {
     return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
         if ((lowerBank && !lowerPins) || (upperBank && !upperPins))
@@ -234,23 +241,23 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_SetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, con
     });
 }
 
-ZEQ_STATUS ZEQJTAG_CALL JTAG_Write(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
-                      uint32_t byteCount, uint32_t tapExitState)
+ZEQ_STATUS ZEQJTAG_CALL JTAG_Write(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                   const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
 {
     return Scan(handle, instructionRegister,
                 {ScanKind::Write, bitCount, writeData, byteCount, tapExitState, true, nullptr, nullptr});
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_Read(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount, uint8_t *readData,
-                     uint32_t *bytesRead, uint32_t tapExitState)
+                                  uint32_t *bytesRead, uint32_t tapExitState)
 {
     return Scan(handle, instructionRegister,
                 {ScanKind::Read, bitCount, nullptr, 0, tapExitState, true, readData, bytesRead});
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_WriteRead(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                          const uint8_t *writeData, uint32_t byteCount, uint8_t *readData, uint32_t *bytesRead,
-                          uint32_t tapExitState)
+                                       const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
+                                       uint32_t *bytesRead, uint32_t tapExitState)
 {
     return Scan(handle, instructionRegister,
                 {ScanKind::WriteRead, bitCount, writeData, byteCount, tapExitState, true, readData, bytesRead});
@@ -287,7 +294,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_ClearDeviceCmdSequence(ZEQ_HANDLE handle)
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
-                            uint32_t byteCount, uint32_t tapExitState)
+                                         uint32_t byteCount, uint32_t tapExitState)
 {
     return WithFirstOpened([&](Adapter *a) {
         return Queue(a, instructionRegister, {ScanKind::Write, bitCount, writeData, byteCount, tapExitState});
@@ -295,7 +302,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteCmd(ZEQ_BOOL instructionRegister, uint32_t 
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                  const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
+                                               const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
 {
     return WithAdapter(handle, [&](Adapter &a) {
         return Queue(&a, instructionRegister, {ScanKind::Write, bitCount, writeData, byteCount, tapExitState});
@@ -310,7 +317,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_AddReadCmd(ZEQ_BOOL instructionRegister, uint32_t b
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                 uint32_t tapExitState)
+                                              uint32_t tapExitState)
 {
     return WithAdapter(handle, [&](Adapter &a) {
         return Queue(&a, instructionRegister, {ScanKind::Read, bitCount, nullptr, 0, tapExitState});
@@ -318,7 +325,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instru
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteReadCmd(ZEQ_BOOL instructionRegister, uint32_t bitCount, const uint8_t *writeData,
-                                uint32_t byteCount, uint32_t tapExitState)
+                                             uint32_t byteCount, uint32_t tapExitState)
 {
     return WithFirstOpened([&](Adapter *a) {
         return Queue(a, instructionRegister, {ScanKind::WriteRead, bitCount, writeData, byteCount, tapExitState});
@@ -326,7 +333,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_AddWriteReadCmd(ZEQ_BOOL instructionRegister, uint3
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_AddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
-                                      const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
+                                                   const uint8_t *writeData, uint32_t byteCount, uint32_t tapExitState)
 {
     return WithAdapter(handle, [&](Adapter &a) {
         return Queue(&a, instructionRegister, {ScanKind::WriteRead, bitCount, writeData, byteCount, tapExitState});
@@ -357,7 +364,7 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_GetDllVersion(char *version, uint32_t versionSize)
 }
 
 ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString(const char *languageCode, ZEQ_STATUS statusCode, char *message,
-                                   uint32_t messageSize)
+                                                uint32_t messageSize)
 {
     if (!languageCode)
         return ZEQ_NULL_LANGUAGE_CODE_BUFFER_POINTER;

@@ -290,8 +290,8 @@ std::vector<AdapterSpec> readTop(const json &top)
         adapters.push_back(readAdapter(list[i], where));
         for (std::size_t j = 0; j < i; ++j)
             if (adapters[j].name == adapters[i].name)
-                fail(member(where, "name"), "\"" + adapters[i].name + "\" is already the name of " +
-                                                element("adapters", j));
+                fail(member(where, "name"),
+                     "\"" + adapters[i].name + "\" is already the name of " + element("adapters", j));
     }
     return adapters;
 }

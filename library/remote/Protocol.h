@@ -24,11 +24,20 @@ constexpr char ResetByte(bool trst, bool srst)
     return static_cast<char>('r' + (trst ? 2 : 0) + (srst ? 1 : 0));
 }
 
-constexpr bool IsPinsByte(char c) { return c >= '0' && c <= '7'; }
-constexpr bool IsResetByte(char c) { return c >= 'r' && c <= 'u'; }
+constexpr bool IsPinsByte(char c)
+{
+    return c >= '0' && c <= '7';
+}
+constexpr bool IsResetByte(char c)
+{
+    return c >= 'r' && c <= 'u';
+}
 
 // Answers to 'R'.
-constexpr char TdoByte(bool tdo) { return tdo ? '1' : '0'; }
+constexpr char TdoByte(bool tdo)
+{
+    return tdo ? '1' : '0';
+}
 
 // One TCK cycle as the host sends it: the falling edge with the new TMS and
 // TDI levels, optionally a TDO sample, then the rising edge. The target

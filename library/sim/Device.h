@@ -80,7 +80,7 @@ private:
     ShiftRegister ir_;
     ShiftRegister dr_;
     std::uint64_t instruction_ = 0;
-    int selected_ = Bypass; // Bypass, Idcode, or an index into setup_.registers
+    int selected_ = Bypass;          // Bypass, Idcode, or an index into setup_.registers
     std::vector<BitVector> updated_; // per register: the value last updated
 };
 

@@ -38,8 +38,7 @@ const char *const ServerUsage =
     "  --port N           TCP port, 0 for any free one (default 44853)\n"
     "  --listen ADDRESS   numeric address to listen on (default 127.0.0.1)\n";
 
-std::optional<ServerOptions> ParseServerArguments(const std::vector<std::string> &args, std::string &error,
-                                                  bool &help)
+std::optional<ServerOptions> ParseServerArguments(const std::vector<std::string> &args, std::string &error, bool &help)
 {
     ServerOptions options;
     bool haveAdapter = false;
@@ -183,8 +182,7 @@ bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
                 std::max(Millis(0), NewcomerGrace - std::chrono::duration_cast<Millis>(now - newcomerSince));
             wait = wait == NoTimeout ? left : std::min(wait, left);
         }
-        pollfd fds[2] = {{client.fd(), static_cast<short>(writing ? POLLOUT : POLLIN), 0},
-                         {listener_.fd(), POLLIN, 0}};
+        pollfd fds[2] = {{client.fd(), static_cast<short>(writing ? POLLOUT : POLLIN), 0}, {listener_.fd(), POLLIN, 0}};
         const bool watchListener = !newcomer && !hostLeaving;
         const int ready = ::poll(fds, watchListener ? 2 : 1, static_cast<int>(wait.count()));
         if (ready < 0 && errno != EINTR)

@@ -22,8 +22,7 @@ struct ServerOptions {
 };
 
 // nullopt with error set on a fault; with help set for --help.
-std::optional<ServerOptions> ParseServerArguments(const std::vector<std::string> &args, std::string &error,
-                                                  bool &help);
+std::optional<ServerOptions> ParseServerArguments(const std::vector<std::string> &args, std::string &error, bool &help);
 extern const char *const ServerUsage;
 
 // What a host that connects while another is served reads before the server

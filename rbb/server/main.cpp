@@ -38,13 +38,12 @@ int main(int argc, char **argv)
     }
     zeqrbb::RbbServer server(std::move(*chain));
     if (!server.listen(options->listenAddress, options->port, error)) {
-        std::fprintf(stderr, "zeqjtag-rbb-server: cannot listen on %s port %u: %s\n",
-                     options->listenAddress.c_str(), options->port, error.c_str());
+        std::fprintf(stderr, "zeqjtag-rbb-server: cannot listen on %s port %u: %s\n", options->listenAddress.c_str(),
+                     options->port, error.c_str());
         return 1;
     }
     const bool v6 = options->listenAddress.find(':') != std::string::npos;
-    std::printf(v6 ? "listening on [%s]:%u\n" : "listening on %s:%u\n", options->listenAddress.c_str(),
-                server.port());
+    std::printf(v6 ? "listening on [%s]:%u\n" : "listening on %s:%u\n", options->listenAddress.c_str(), server.port());
     std::fflush(stdout);
     if (const std::string warning = zeqrbb::ListenWarning(options->listenAddress); !warning.empty())
         std::fprintf(stderr, "%s\n", warning.c_str());

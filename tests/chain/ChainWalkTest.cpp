@@ -16,11 +16,9 @@ std::vector<std::string> DeviceLines(int number)
 {
     char head[32];
     std::snprintf(head, sizeof head, "  Device %2.2d:", number);
-    return {head,
-            "    IDCODE returned: $12345679 == %0001 0010001101000101 01100111100 1",
+    return {head, "    IDCODE returned: $12345679 == %0001 0010001101000101 01100111100 1",
             "      Manufacturer : $     33C == %                      01100111100",
-            "      Part number  : $ 2345    == %     0010001101000101",
-            "      Version      : $1        == %0001"};
+            "      Part number  : $ 2345    == %     0010001101000101", "      Version      : $1        == %0001"};
 }
 
 std::string BypassLine(int number)
@@ -83,9 +81,19 @@ std::vector<WalkCase> Cases()
 
     return {
         {"OneDevice", Received({0x79, 0x56, 0x34, 0x12, 0xFF}), 68, true, 5, {}, DeviceLines(1)},
-        {"BypassThenDevice", Received({0xF2, 0xAC, 0x68, 0x24, 0xFE, 0x01}), 68, true, 6, {},
+        {"BypassThenDevice",
+         Received({0xF2, 0xAC, 0x68, 0x24, 0xFE, 0x01}),
+         68,
+         true,
+         6,
+         {},
          Concat({{BypassLine(1)}, DeviceLines(2)})},
-        {"DeviceThenBypass", Received({0x79, 0x56, 0x34, 0x12, 0xFE, 0x01}), 68, true, 6, {},
+        {"DeviceThenBypass",
+         Received({0x79, 0x56, 0x34, 0x12, 0xFE, 0x01}),
+         68,
+         true,
+         6,
+         {},
          Concat({DeviceLines(1), {BypassLine(2)}})},
         // Data line low: 545 bypass bits, then the count passes 544.
         {"DataLineLow", Received({}), 68, false, 545, {{544, BypassLine(545)}}, {}},
@@ -93,9 +101,15 @@ std::vector<WalkCase> Cases()
         {"DataLineHigh", ones, 68, false, 85, {{80, "  Device 17:"}}, {}},
         {"SixteenDevices", Received(Words(0x12345679, 16, true)), 68, true, 80, {{75, "  Device 16:"}}, {}},
         {"SeventeenDevices", Received(Words(0x12345679, 17, false)), 68, false, 85, {}, {}},
-        {"Bypass120", Received(ZerosThen(15, 0xFF)), 68, true, 120,
-         {{0, BypassLine(1)}, {98, "  Device 99 has no identification (bypass detected)"},
-          {99, "  Device 100 has no identification (bypass detected)"}, {119, BypassLine(120)}},
+        {"Bypass120",
+         Received(ZerosThen(15, 0xFF)),
+         68,
+         true,
+         120,
+         {{0, BypassLine(1)},
+          {98, "  Device 99 has no identification (bypass detected)"},
+          {99, "  Device 100 has no identification (bypass detected)"},
+          {119, BypassLine(120)}},
          {}},
         {"Bypass536", Received(ZerosThen(67, 0xFF)), 68, true, 536, {{535, BypassLine(536)}}, {}},
         {"CountOfThree", Received({0x79, 0x56, 0x34, 0x12, 0xFF}), 3, false, 0, {}, {}},

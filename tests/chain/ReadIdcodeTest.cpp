@@ -119,9 +119,8 @@ TEST_F(ReadIdcode, ReportsTheWordReadBack)
     };
     const Case cases[] = {
         {{0x79, 0x56, 0x34, 0x12},
-         {"IDCODE returned: $12345679 (0001 0010001101000101 01100111100 1)",
-          "  Manufacturer: $33C (01100111100)", "  Part number : $2345 (0010001101000101)",
-          "  Version     : $1 (0001)"}},
+         {"IDCODE returned: $12345679 (0001 0010001101000101 01100111100 1)", "  Manufacturer: $33C (01100111100)",
+          "  Part number : $2345 (0010001101000101)", "  Version     : $1 (0001)"}},
         {{0x00, 0x00, 0x00, 0x00}, {"No valid IDCODE was returned: $00000000"}},
         {{0x20, 0x43, 0x65, 0x87}, {"No valid IDCODE was returned: $87654320"}},
     };

@@ -75,16 +75,23 @@ TEST_P(ClockDivisor, DivisorThatDoesNotConvertCallsNothing)
     EXPECT_TRUE(fake.calls.empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Handlers, ClockDivisor,
-    ::testing::Values(DivisorCase{"init", "JTAG_InitDevice", {1, 5}, "JTAG_InitDevice: Initialized with clock divisor of 5",
-                                  "JTAG_InitDevice error: ZEQ_INVALID_CLOCK_DIVISOR"},
-                      // No handle: the clock question needs no adapter.
-                      DivisorCase{"getclock", "JTAG_GetClock", {5}, "JTAG_GetClock: Clock divisor 5 equals 1200000 Hz",
-                                  "JTAG_GetClock error: ZEQ_INVALID_CLOCK_DIVISOR"},
-                      DivisorCase{"setclock", "JTAG_SetClock", {1, 5},
-                                  "JTAG_SetClock: Clock has been set to divisor 5 (== 1200000 Hz)",
-                                  "JTAG_SetClock error: ZEQ_INVALID_CLOCK_DIVISOR"}));
+INSTANTIATE_TEST_SUITE_P(Handlers, ClockDivisor,
+                         ::testing::Values(DivisorCase{"init",
+                                                       "JTAG_InitDevice",
+                                                       {1, 5},
+                                                       "JTAG_InitDevice: Initialized with clock divisor of 5",
+                                                       "JTAG_InitDevice error: ZEQ_INVALID_CLOCK_DIVISOR"},
+                                           // No handle: the clock question needs no adapter.
+                                           DivisorCase{"getclock",
+                                                       "JTAG_GetClock",
+                                                       {5},
+                                                       "JTAG_GetClock: Clock divisor 5 equals 1200000 Hz",
+                                                       "JTAG_GetClock error: ZEQ_INVALID_CLOCK_DIVISOR"},
+                                           DivisorCase{"setclock",
+                                                       "JTAG_SetClock",
+                                                       {1, 5},
+                                                       "JTAG_SetClock: Clock has been set to divisor 5 (== 1200000 Hz)",
+                                                       "JTAG_SetClock error: ZEQ_INVALID_CLOCK_DIVISOR"}));
 
 // --- loop-back
 
@@ -202,8 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
                       PulseCase{"000016", "JTAG_GenerateClockPulses: 16 JTAG clock pulses generated", 16},
                       PulseCase{"2000000000", "JTAG_GenerateClockPulses: 2000000000 JTAG clock pulses generated",
                                 2000000000},
-                      PulseCase{"2000000001", OutOfRange, -1},
-                      PulseCase{"-00001", OutOfRange, -1},
+                      PulseCase{"2000000001", OutOfRange, -1}, PulseCase{"-00001", OutOfRange, -1},
                       PulseCase{"1-", "Clock pulses to output conversion error", -1}));
 
 TEST_F(ClockPins, FailedPulsesLogTheStatus)
@@ -265,11 +271,23 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, OpenOcdInit,
     ::testing::Values(
         OpenOcdCase{"all_succeed", nullptr, 0, 0, 0, AllThree, {Initialised, Released}},
-        OpenOcdCase{"divisor_does_not_convert", "1-", 0, 0, 0, PinsAndRead, {"ClockDivisor conversion error", Released}},
-        OpenOcdCase{"init_fails", nullptr, ZEQ_IO_ERROR, 0, 0, AllThree, {"JTAG_InitDevice error: ZEQ_IO_ERROR", Released}},
-        OpenOcdCase{"pin_write_fails", nullptr, 0, ZEQ_IO_ERROR, 0, {"JTAG_InitDevice", "JTAG_SetGPIOs"},
+        OpenOcdCase{
+            "divisor_does_not_convert", "1-", 0, 0, 0, PinsAndRead, {"ClockDivisor conversion error", Released}},
+        OpenOcdCase{
+            "init_fails", nullptr, ZEQ_IO_ERROR, 0, 0, AllThree, {"JTAG_InitDevice error: ZEQ_IO_ERROR", Released}},
+        OpenOcdCase{"pin_write_fails",
+                    nullptr,
+                    0,
+                    ZEQ_IO_ERROR,
+                    0,
+                    {"JTAG_InitDevice", "JTAG_SetGPIOs"},
                     {Initialised, "JTAG_SetGPIOs error: ZEQ_IO_ERROR"}},
-        OpenOcdCase{"read_fails", nullptr, 0, 0, ZEQ_FAILED_TO_COMPLETE_COMMAND, AllThree,
+        OpenOcdCase{"read_fails",
+                    nullptr,
+                    0,
+                    0,
+                    ZEQ_FAILED_TO_COMPLETE_COMMAND,
+                    AllThree,
                     {Initialised, "JTAG_Read error: ZEQ_FAILED_TO_COMPLETE_COMMAND"}}),
     [](const ::testing::TestParamInfo<OpenOcdCase> &info) { return std::string(info.param.name); });
 

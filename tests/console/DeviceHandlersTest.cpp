@@ -102,8 +102,7 @@ TEST_F(DeviceTable, SecondOpenIsRefusedAndCloseNamesAnUnnamedRow)
 {
     click(window->btnJTAG_Open);
     EXPECT_EQ(lastLine(), "JTAG_Open: Handle openend (1)");
-    EXPECT_EQ(clicked(window->btnJTAG_Open),
-              Lines{"JTAG_Open: an opened handle already exists, use JTAG_Close first"});
+    EXPECT_EQ(clicked(window->btnJTAG_Open), Lines{"JTAG_Open: an opened handle already exists, use JTAG_Close first"});
     EXPECT_EQ(fake.count("JTAG_Open"), 1);
     EXPECT_EQ(selectorItems(), Lines{"First available device"});
 
@@ -157,10 +156,10 @@ TEST_F(DeviceTable, FailedOpenExLeavesRowClosedAndItemsKeepTheirRows)
 // well-formed UTF-8 as its characters, any other text one character per byte.
 TEST_F(DeviceTable, NamesShowWithoutLossAndGoBackUnchanged)
 {
-    const std::string loneByte = "M\xE4rz";     // 0xE4 alone is not UTF-8
-    const std::string utf8 = "M\xC3\xA4rz";     // "ä" in UTF-8
-    const std::string mixed = "\xC3\xA4\xE4";   // not UTF-8 as a whole
-    const std::string shown = "M\xC3\xA4rz";    // "März" as the test reads the log
+    const std::string loneByte = "M\xE4rz";                    // 0xE4 alone is not UTF-8
+    const std::string utf8 = "M\xC3\xA4rz";                    // "ä" in UTF-8
+    const std::string mixed = "\xC3\xA4\xE4";                  // not UTF-8 as a whole
+    const std::string shown = "M\xC3\xA4rz";                   // "März" as the test reads the log
     const std::string mixedShown = "\xC3\x83\xC2\xA4\xC3\xA4"; // U+00C3 U+00A4 U+00E4
     fake.devices = {{loneByte, 11}, {utf8, 22}, {mixed, 33}};
 

@@ -26,7 +26,8 @@ TEST_F(LibraryInfo, VersionLineAndFailure)
     EXPECT_EQ(fake.last("JTAG_GetDllVersion")->args, Args{10});
 
     fake.status["JTAG_GetDllVersion"] = ZEQ_DLL_VERSION_BUFFER_TOO_SMALL;
-    EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion), Lines{"JTAG_GetDllVersion error: ZEQ_DLL_VERSION_BUFFER_TOO_SMALL"});
+    EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion),
+              Lines{"JTAG_GetDllVersion error: ZEQ_DLL_VERSION_BUFFER_TOO_SMALL"});
 }
 
 TEST_F(LibraryInfo, MessageForTheTypedCode)
@@ -91,12 +92,14 @@ TEST_F(LibraryInfo, ListingShowsDescribedCodesInOrderWithTwoDigits)
 TEST_F(LibraryInfo, TextsWithoutZeroByteAreCutAtTheBufferSize)
 {
     fake.rawVersion = std::vector<char>(32, 'V');
-    EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion), Lines{"JTAG_GetDllVersion: DLL Version '" + std::string(10, 'V') + "'"});
+    EXPECT_EQ(clicked(window->btnJTAG_GetDllVersion),
+              Lines{"JTAG_GetDllVersion: DLL Version '" + std::string(10, 'V') + "'"});
 
     fake.messages = {{0, "unused"}};
     fake.rawMessage = std::vector<char>(200, 'M');
     const std::string message(128, 'M');
-    EXPECT_EQ(clicked(window->btnJTAG_GetErrorCodeString), Lines{"JTAG_GetErrorCodeString: Error string '" + message + "'"});
+    EXPECT_EQ(clicked(window->btnJTAG_GetErrorCodeString),
+              Lines{"JTAG_GetErrorCodeString: Error string '" + message + "'"});
     EXPECT_EQ(clicked(window->btnGetAllErrorCodes), Lines{"Status code 00: '" + message + "'"});
 }
 

@@ -23,7 +23,10 @@ const Case kCases[] = {
     {"UTF-8 mixed with a lone byte", "\xC3\xA4\xE4", TextEncoding::Latin1},
     {"lone continuation byte", "\x80", TextEncoding::Latin1},
     {"sequence cut at the end", "ab\xE2\x82", TextEncoding::Latin1},
-    {"sequence cut by ASCII", "\xC3" "a", TextEncoding::Latin1},
+    {"sequence cut by ASCII",
+     "\xC3"
+     "a",
+     TextEncoding::Latin1},
     {"overlong two-byte", "\xC0\x80", TextEncoding::Latin1},
     {"overlong three-byte", "\xE0\x80\xAF", TextEncoding::Latin1},
     {"overlong four-byte", "\xF0\x8F\xBF\xBF", TextEncoding::Latin1},

@@ -8,7 +8,10 @@
 namespace {
 
 // Bits 6 pixels wide, blanks 3, anything else 8: a proportional face in miniature.
-double Advance(char16_t c) { return c == u' ' ? 3 : (c == u'0' || c == u'1') ? 6 : 8; }
+double Advance(char16_t c)
+{
+    return c == u' ' ? 3 : (c == u'0' || c == u'1') ? 6 : 8;
+}
 
 std::u16string Bits(std::size_t count)
 {
@@ -38,8 +41,8 @@ TEST(LineEditBuffer, EditsReplaceTheSelectionOrOneCharacter)
         {"delete at end", u"00110", 5, 5, [](LineEditBuffer &b) { b.deleteForward(); }, u"00110", 5},
         {"delete", u"00110", 0, 0, [](LineEditBuffer &b) { b.deleteForward(); }, u"0110", 0},
         {"delete selection", u"00110", 0, 5, [](LineEditBuffer &b) { b.deleteForward(); }, u"", 0},
-        {"word back over blanks", u"0011 0101  ", 11, 11, [](LineEditBuffer &b) { b.deleteWordBackward(); },
-         u"0011 ", 5},
+        {"word back over blanks", u"0011 0101  ", 11, 11, [](LineEditBuffer &b) { b.deleteWordBackward(); }, u"0011 ",
+         5},
         {"word forward", u"0011 0101", 0, 0, [](LineEditBuffer &b) { b.deleteWordForward(); }, u"0101", 0},
     };
     for (const EditCase &c : cases) {
@@ -155,7 +158,7 @@ TEST(LineScroll, MeasuresOnlyWhatTheViewShows)
     };
     LineScroll scroll = KeepCursorVisible(text, {}, text.size(), 302, counting); // End from the start
     scroll = KeepCursorVisible(text, scroll, text.size() - 1, 302, counting);
-    scroll = KeepCursorVisible(text, scroll, 0, 302, counting);                  // Home
+    scroll = KeepCursorVisible(text, scroll, 0, 302, counting); // Home
     VisibleEnd(text, scroll, 302, counting);
     PositionAtX(text, scroll, 500, counting);
     PositionX(text, scroll, text.size(), 302, counting);

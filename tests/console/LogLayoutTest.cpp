@@ -51,10 +51,10 @@ TEST(LogLayoutTest, CellsMapToPlacesBetweenCharacters)
         LogPosition expected;
     };
     const Case cases[] = {
-        {0, 2, {0, 2}},   {0, 9, {0, 3}},   // past the end of a short line: its end
-        {2, 4, {1, 14}},  {3, 0, {1, 20}},  // second and last row of the long line
-        {3, 99, {1, 25}}, {-1, 5, {0, 0}},  // above the log: its start
-        {50, 0, {1, 25}}, {1, -3, {1, 0}},  // below the log: its end
+        {0, 2, {0, 2}},   {0, 9, {0, 3}},  // past the end of a short line: its end
+        {2, 4, {1, 14}},  {3, 0, {1, 20}}, // second and last row of the long line
+        {3, 99, {1, 25}}, {-1, 5, {0, 0}}, // above the log: its start
+        {50, 0, {1, 25}}, {1, -3, {1, 0}}, // below the log: its end
     };
     for (const Case &c : cases) {
         const LogPosition at = layout.positionAt(c.row, c.column);

@@ -30,10 +30,10 @@ TEST_F(ScanDataTest, BitsToReadMustLieIn2To524280)
                               {&TfrmJtagTest::btnJTAG_AddReadCmd, "JTAG_AddReadCmd", 1},
                               {&TfrmJtagTest::btnJTAG_AddDeviceReadCmd, "JTAG_AddDeviceReadCmd", 2}};
     struct Entry {
-        const char *typed; // over all six positions
+        const char *typed;     // over all six positions
         std::int64_t accepted; // bits passed, or 0 when refused
     };
-    const Entry entries[] = {{"000000", 0}, {"000001", 0}, {"000002", 2},      {"524280", 524280},
+    const Entry entries[] = {{"000000", 0}, {"000001", 0}, {"000002", 2}, {"524280", 524280},
                              {"524281", 0}, {"999999", 0}, {"-00001", 0}};
     for (const Reader &reader : readers)
         for (const Entry &entry : entries) {
@@ -45,7 +45,7 @@ TEST_F(ScanDataTest, BitsToReadMustLieIn2To524280)
             if (entry.accepted == 0) {
                 EXPECT_TRUE(fake.calls.empty());
                 EXPECT_EQ(logSince(before), std::vector<std::string>{std::string(reader.entryPoint) +
-                                                                      ": Nothing to read (must be in range 2..524280)"});
+                                                                     ": Nothing to read (must be in range 2..524280)"});
             } else {
                 ASSERT_EQ(fake.count(reader.entryPoint), 1);
                 EXPECT_EQ(fake.calls[0].args[reader.bitsArg], entry.accepted);
@@ -116,9 +116,9 @@ TEST_F(ScanDataTest, ExecuteShowsTheBytesTheBufferHolds)
         const std::size_t before = mark();
         click(window->btnJTAG_ExecuteCmdSequence);
         EXPECT_EQ(logSince(before),
-                  (std::vector<std::string>{
-                      "JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + c.countText + " bytes read)",
-                      "JTAG_ExecuteCmdSequence: JTAG data read (" + c.dataText + ")"}));
+                  (std::vector<std::string>{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + c.countText +
+                                                " bytes read)",
+                                            "JTAG_ExecuteCmdSequence: JTAG data read (" + c.dataText + ")"}));
     }
 }
 

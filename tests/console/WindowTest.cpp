@@ -28,8 +28,9 @@ TEST_F(WindowTest, StartsWithTheLibraryPanelAndTheDevicePanelsHidden)
     EXPECT_EQ(window->edtWrite->text(), "00110");
     EXPECT_TRUE(window->chkUpperGpios->isChecked());
     EXPECT_TRUE(window->chkUpper1->isChecked());
-    for (QCheckBox *box : {window->chkLoopback, window->chkLowerGpios, window->chkUpper2, window->chkUpper3,
-                           window->chkUpper4, window->chkLower1, window->chkLower2, window->chkLower3, window->chkLower4})
+    for (QCheckBox *box :
+         {window->chkLoopback, window->chkLowerGpios, window->chkUpper2, window->chkUpper3, window->chkUpper4,
+          window->chkLower1, window->chkLower2, window->chkLower3, window->chkLower4})
         EXPECT_FALSE(box->isChecked()) << box->objectName().toStdString();
     for (const QWidget *widget : window->findChildren<QWidget *>())
         EXPECT_TRUE(widget->toolTip().isEmpty()) << widget->objectName().toStdString();
@@ -38,8 +39,9 @@ TEST_F(WindowTest, StartsWithTheLibraryPanelAndTheDevicePanelsHidden)
 TEST_F(WindowTest, NumericFieldsStartWithTheirValues)
 {
     const std::vector<std::tuple<MaskedNumericField *, QString, std::int64_t>> fields = {
-        {window->mskErrorCode, "00", 0},        {window->mskClockDivisor, "00005", 5}, {window->mskClockPulses, "000016", 16},
-        {window->mskReadBits, "000032", 32},    {window->mskIRLength, "0005", 5},      {window->mskIDCODEBitCode, "0006", 6},
+        {window->mskErrorCode, "00", 0},        {window->mskClockDivisor, "00005", 5},
+        {window->mskClockPulses, "000016", 16}, {window->mskReadBits, "000032", 32},
+        {window->mskIRLength, "0005", 5},       {window->mskIDCODEBitCode, "0006", 6},
     };
     for (const auto &[field, text, value] : fields) {
         EXPECT_EQ(field->text(), text) << field->objectName().toStdString();
@@ -71,16 +73,70 @@ TEST_F(WindowTest, NumericFieldEditingFollowsTheMask)
          },
          "-00001", -1},
         {"all blanks", [](auto *f) { typeInto(f, "      "); }, "      ", std::nullopt},
-        {"blank after a digit", [&](auto *f) { home(f); QTest::keyClicks(f, "1 "); }, "1 0032", std::nullopt},
-        {"sign in the third position", [&](auto *f) { home(f); right(f, 2); QTest::keyClicks(f, "-"); }, "00-032", std::nullopt},
-        {"leading blanks and plus", [&](auto *f) { home(f); QTest::keyClicks(f, " +"); }, " +0032", 32},
-        {"a letter is refused", [&](auto *f) { home(f); QTest::keyClicks(f, "a"); }, "000032", 32},
-        {"typing past the end is refused", [&](auto *f) { QTest::keyClick(f, Qt::Key_End); QTest::keyClicks(f, "9"); }, "000032", 32},
-        {"backspace leaves a placeholder", [](auto *f) { QTest::keyClick(f, Qt::Key_End); QTest::keyClick(f, Qt::Key_Backspace); }, "000030", 30},
-        {"delete leaves a placeholder", [&](auto *f) { home(f); right(f, 4); QTest::keyClick(f, Qt::Key_Delete); }, "000002", 2},
-        {"cut leaves placeholders", [](auto *f) { f->selectAll(); QTest::keyClick(f, Qt::Key_X, Qt::ControlModifier); }, "000000", 0},
-        {"paste of digits overwrites", [&](auto *f) { QApplication::clipboard()->setText("77"); home(f); QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier); }, "770032", 770032},
-        {"paste with a letter is refused", [&](auto *f) { QApplication::clipboard()->setText("7x"); home(f); QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier); }, "000032", 32},
+        {"blank after a digit",
+         [&](auto *f) {
+             home(f);
+             QTest::keyClicks(f, "1 ");
+         },
+         "1 0032", std::nullopt},
+        {"sign in the third position",
+         [&](auto *f) {
+             home(f);
+             right(f, 2);
+             QTest::keyClicks(f, "-");
+         },
+         "00-032", std::nullopt},
+        {"leading blanks and plus",
+         [&](auto *f) {
+             home(f);
+             QTest::keyClicks(f, " +");
+         },
+         " +0032", 32},
+        {"a letter is refused",
+         [&](auto *f) {
+             home(f);
+             QTest::keyClicks(f, "a");
+         },
+         "000032", 32},
+        {"typing past the end is refused",
+         [&](auto *f) {
+             QTest::keyClick(f, Qt::Key_End);
+             QTest::keyClicks(f, "9");
+         },
+         "000032", 32},
+        {"backspace leaves a placeholder",
+         [](auto *f) {
+             QTest::keyClick(f, Qt::Key_End);
+             QTest::keyClick(f, Qt::Key_Backspace);
+         },
+         "000030", 30},
+        {"delete leaves a placeholder",
+         [&](auto *f) {
+             home(f);
+             right(f, 4);
+             QTest::keyClick(f, Qt::Key_Delete);
+         },
+         "000002", 2},
+        {"cut leaves placeholders",
+         [](auto *f) {
+             f->selectAll();
+             QTest::keyClick(f, Qt::Key_X, Qt::ControlModifier);
+         },
+         "000000", 0},
+        {"paste of digits overwrites",
+         [&](auto *f) {
+             QApplication::clipboard()->setText("77");
+             home(f);
+             QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+         },
+         "770032", 770032},
+        {"paste with a letter is refused",
+         [&](auto *f) {
+             QApplication::clipboard()->setText("7x");
+             home(f);
+             QTest::keyClick(f, Qt::Key_V, Qt::ControlModifier);
+         },
+         "000032", 32},
     };
     for (const Case &c : cases) {
         openWindow();
@@ -259,7 +315,8 @@ TEST_F(WindowTest, EveryControlStandsWhereTheLayoutPutsIt)
         } else {
             EXPECT_EQ(widget->geometry(), expected) << place.name;
         }
-        const QString parent = widget->parentWidget() == window.get() ? QString() : widget->parentWidget()->objectName();
+        const QString parent =
+            widget->parentWidget() == window.get() ? QString() : widget->parentWidget()->objectName();
         EXPECT_EQ(parent, QString::fromLatin1(place.parent)) << place.name;
     }
 }

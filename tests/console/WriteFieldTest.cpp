@@ -115,7 +115,8 @@ TEST_F(WriteFieldTest, EditsAtBothEndsOfAWholeScan)
     EXPECT_EQ(fake.calls[0].data.front(), 0xFF);
     EXPECT_EQ(fake.calls[0].data.back(), 0x7F);
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_EQ(lines[0].size(), std::string("JTAG_AddWriteCmd: JTAG data written to internal buffer ()").size() + 1048559);
+    EXPECT_EQ(lines[0].size(),
+              std::string("JTAG_AddWriteCmd: JTAG data written to internal buffer ()").size() + 1048559);
 
     // Undo takes the typed 0 back, then the deleted 1.
     key(Qt::Key_Z, Qt::ControlModifier);
@@ -203,8 +204,7 @@ TEST_F(WriteFieldTest, TabbingInSelectsTheTextAndTheMenuOffersTheLineEditActions
     for (const QAction *action : menu->actions())
         if (!action->isSeparator() && action->isEnabled())
             enabled << action->text().section(u'\t', 0, 0);
-    EXPECT_EQ(enabled, (QStringList{"Cu&t", "&Copy", "&Paste", "Delete"}))
-        << enabled.join(u", ").toStdString();
+    EXPECT_EQ(enabled, (QStringList{"Cu&t", "&Copy", "&Paste", "Delete"})) << enabled.join(u", ").toStdString();
 }
 
 } // namespace

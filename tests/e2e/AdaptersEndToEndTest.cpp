@@ -37,7 +37,6 @@ protected:
         return std::string("JTAG_OpenEx: Device ('") + name + "') with location " + std::to_string(location) +
                " has open handle " + std::to_string(Devices[static_cast<std::size_t>(row)].Handle);
     }
-
 };
 
 TEST_F(AdaptersEndToEnd, TwoAdaptersFromCountToClose)

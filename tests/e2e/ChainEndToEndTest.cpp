@@ -35,8 +35,7 @@ const Lines Device4BA00477 = {
 // One adapter whose chain runs, TDI end first, through `chain` (JSON array).
 std::string OneAdapter(const std::string &extra, const std::string &chain)
 {
-    return R"({"adapters": [{"name": "ZW4402D T", "location": 4660)" + extra + R"(, "chain": )" + chain +
-           "}]}";
+    return R"({"adapters": [{"name": "ZW4402D T", "location": 4660)" + extra + R"(, "chain": )" + chain + "}]}";
 }
 
 class ChainEndToEnd : public EndToEndFixture {
@@ -82,8 +81,8 @@ TEST_F(ChainEndToEnd, DefaultAdapterReadsItsIdcodeWithTheStartValues)
     const std::size_t from = log().size();
     click(window->btnReadIDCODE);
     EXPECT_EQ(logSince(from), (Lines{"IDCODE returned: $12345679 (0001 0010001101000101 01100111100 1)",
-                                     "  Manufacturer: $33C (01100111100)",
-                                     "  Part number : $2345 (0010001101000101)", "  Version     : $1 (0001)"}));
+                                     "  Manufacturer: $33C (01100111100)", "  Part number : $2345 (0010001101000101)",
+                                     "  Version     : $1 (0001)"}));
 }
 
 TEST_F(ChainEndToEnd, MixedChainIsListedLastDeviceFirst)
@@ -93,13 +92,15 @@ TEST_F(ChainEndToEnd, MixedChainIsListedLastDeviceFirst)
         {"ir_length": 6},
         {"ir_length": 5, "idcode": "0x12345679", "idcode_opcode": 6}])"));
     clickExpectingSuccess(window->btnJTAG_InitDevice);
-    EXPECT_EQ(interrogate(), Concat({{Heading}, Listed("01", Device12345679),
+    EXPECT_EQ(interrogate(), Concat({{Heading},
+                                     Listed("01", Device12345679),
                                      {"  Device 02 has no identification (bypass detected)"},
-                                     Listed("03", Device4BA00477), {""}}));
+                                     Listed("03", Device4BA00477),
+                                     {""}}));
 }
 
-const std::string TrstWired = OneAdapter(R"(, "trst": "upper1")",
-                                         R"([{"ir_length": 5, "idcode": "0x12345679", "idcode_opcode": 6}])");
+const std::string TrstWired =
+    OneAdapter(R"(, "trst": "upper1")", R"([{"ir_length": 5, "idcode": "0x12345679", "idcode_opcode": 6}])");
 
 TEST_F(ChainEndToEnd, TrstHeldUntilSetGpiosReleasesIt)
 {

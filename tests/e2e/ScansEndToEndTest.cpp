@@ -53,8 +53,7 @@ TEST_F(ScansEndToEnd, IdcodeInstructionThenDataReadGivesTheIdcode)
 {
     EXPECT_EQ(clicked(window->btnJTAG_Write), Lines{"JTAG_Write: JTAG data written (00110)"});
     selectRegister(0);
-    EXPECT_EQ(clicked(window->btnJTAG_Read),
-              Lines{"JTAG_Read: JTAG data read (00010010 00110100 01010110 01111001)"});
+    EXPECT_EQ(clicked(window->btnJTAG_Read), Lines{"JTAG_Read: JTAG data read (00010010 00110100 01010110 01111001)"});
 }
 
 // A queued instruction write-read (which shifts out the IR capture, 00001) and

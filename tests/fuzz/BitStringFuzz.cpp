@@ -111,8 +111,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const TByteArray buffer(data + 1, data + size);
         const std::int64_t low = data[0] & 0x7F;
         const std::uint32_t count =
-            data[0] & 0x80 ? static_cast<std::uint32_t>(0xFFFFFFFF - low)
-                           : static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t(8 * buffer.size()) + low % 17 - 8));
+            data[0] & 0x80
+                ? static_cast<std::uint32_t>(0xFFFFFFFF - low)
+                : static_cast<std::uint32_t>(std::max<std::int64_t>(0, std::int64_t(8 * buffer.size()) + low % 17 - 8));
         Render(buffer, count);
     }
     return 0;

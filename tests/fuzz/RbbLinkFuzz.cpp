@@ -117,7 +117,8 @@ std::uint32_t LocalIdcode(ZEQ_HANDLE local)
     std::uint32_t received = 0;
     FUZZ_CHECK(JTAG_InitDevice(local, 0) == ZEQ_SUCCESS);
     FUZZ_CHECK(JTAG_Read(local, ZEQ_FALSE, 32, word, &received, ZEQ_TAP_RUN_TEST_IDLE) == ZEQ_SUCCESS);
-    return static_cast<std::uint32_t>(word[0] | word[1] << 8 | word[2] << 16 | static_cast<std::uint32_t>(word[3]) << 24);
+    return static_cast<std::uint32_t>(word[0] | word[1] << 8 | word[2] << 16 |
+                                      static_cast<std::uint32_t>(word[3]) << 24);
 }
 
 template <typename Call>
@@ -167,9 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::uint32_t received = 0;
     ZEQ_STATUS statuses[4];
     statuses[0] = Timed([&] { return JTAG_InitDevice(h, 0); });
-    statuses[1] = Timed([&] {
-        return JTAG_Read(h, ZEQ_FALSE, bits, read.data(), &received, ZEQ_TAP_RUN_TEST_IDLE);
-    });
+    statuses[1] = Timed([&] { return JTAG_Read(h, ZEQ_FALSE, bits, read.data(), &received, ZEQ_TAP_RUN_TEST_IDLE); });
     statuses[2] = Timed([&] { return JTAG_InitDevice(h, 0); });
     statuses[3] = Timed([&] { return JTAG_InitDevice(h, 0); });
     for (int i = 1; i < 4; ++i)

@@ -153,7 +153,8 @@ void Serve(const zeqsim::AdapterSpec &adapter, std::uint32_t index)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    const zeqsim::SimConfig config = zeqsim::ParseSimConfig(std::string_view(reinterpret_cast<const char *>(data), size));
+    const zeqsim::SimConfig config =
+        zeqsim::ParseSimConfig(std::string_view(reinterpret_cast<const char *>(data), size));
     if (!config.ok()) {
         FUZZ_CHECK(config.adapters.empty());
         return 0;

@@ -44,8 +44,10 @@ protected:
         chainFile = TempPath("rbb_api_chain");
         std::ofstream(chainFile) << R"({"adapters": [{"name": "Local", "location": 2, "trst": "upper1", "chain": )"
                                  << Chain << "}]}\n";
-        remote = std::make_unique<rbbtest::ServerProcess>(std::vector<std::string>{"--config", chainFile, "--adapter", "Local"});
-        dropping = std::make_unique<rbbtest::ServerProcess>(std::vector<std::string>{"--config", chainFile, "--adapter", "Local"});
+        remote = std::make_unique<rbbtest::ServerProcess>(
+            std::vector<std::string>{"--config", chainFile, "--adapter", "Local"});
+        dropping = std::make_unique<rbbtest::ServerProcess>(
+            std::vector<std::string>{"--config", chainFile, "--adapter", "Local"});
         silent = std::make_unique<rbbtest::SilentTarget>();
         refusedPort = rbbtest::UnusedPort();
         ASSERT_NE(remote->port(), 0) << remote->firstLine();
@@ -229,8 +231,8 @@ TEST_F(RemoteApi, SilentServerTimesOut)
     const ZEQ_HANDLE h = open("Silent", 5);
     testing::internal::CaptureStderr();
     EXPECT_EQ(JTAG_InitDevice(h, 0), ZEQ_IO_ERROR);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "libzeqjtag: Silent: remote_bitbang target at " +
-                                                          where(silent->port()) + ": no answer within 200 ms\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "libzeqjtag: Silent: remote_bitbang target at " + where(silent->port()) + ": no answer within 200 ms\n");
     EXPECT_EQ(JTAG_InitDevice(h, 0), ZEQ_IO_ERROR);
     EXPECT_EQ(JTAG_ClearDeviceCmdSequence(h), ZEQ_IO_ERROR);
     EXPECT_EQ(JTAG_Close(h), ZEQ_SUCCESS);
@@ -245,10 +247,11 @@ TEST_F(RemoteApi, ServerOutlivesAHostThatLeavesMidScan)
     remote->moreLines(0, 0); // what earlier tests caused
     {
         std::string error;
-        const zeqrbb::Socket host =
-            zeqrbb::ConnectTcp("127.0.0.1", remote->port(), zeqrbb::Millis(2000), error);
+        const zeqrbb::Socket host = zeqrbb::ConnectTcp("127.0.0.1", remote->port(), zeqrbb::Millis(2000), error);
         ASSERT_TRUE(host.valid()) << error;
-        std::string halfScan = "r0415" "15" "15";
+        std::string halfScan = "r0415"
+                               "15"
+                               "15";
         for (int i = 0; i < 100000; ++i)
             halfScan += "1R5";
         ASSERT_EQ(zeqrbb::SendAll(host, halfScan.data(), halfScan.size(), zeqrbb::Millis(2000)),

@@ -66,9 +66,9 @@ int main(int argc, char **argv)
         return Fail("JTAG_Read", status);
     const TByteArray pattern = ChainScanPattern();
     TByteArray received(ChainScanBytes, 0);
-    if ((status = JTAG_WriteRead(handle, ZEQ_FALSE, ChainScanBits, pattern.data(),
-                                 static_cast<uint32_t>(pattern.size()), received.data(), &count,
-                                 ZEQ_TAP_RUN_TEST_IDLE)) != 0)
+    if ((status =
+             JTAG_WriteRead(handle, ZEQ_FALSE, ChainScanBits, pattern.data(), static_cast<uint32_t>(pattern.size()),
+                            received.data(), &count, ZEQ_TAP_RUN_TEST_IDLE)) != 0)
         return Fail("JTAG_WriteRead", status);
     const ChainWalkResult walk = WalkChain(std::move(received), count);
     if (!walk.endOfChainFound) {

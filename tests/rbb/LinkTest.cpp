@@ -172,11 +172,24 @@ TEST_F(RemoteLink, BytesOnTheWire)
     remote.close();
     for (int i = 0; i < 200 && target.received().back() != 'Q'; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const std::string init = "t" "37" "37" "37" "37" "37" "R";  // TRST asserted, five clocks TMS high, a check
-    const std::string release = "r" "R";
-    const std::string read = "15" "37" "15" "15"  // Test-Logic-Reset to Shift-DR
-                             "1R5" "1R5" "3R7"    // three bits, TMS high with the last
-                             "37" "15";           // Exit1-DR to Run-Test/Idle
+    const std::string init = "t"
+                             "37"
+                             "37"
+                             "37"
+                             "37"
+                             "37"
+                             "R"; // TRST asserted, five clocks TMS high, a check
+    const std::string release = "r"
+                                "R";
+    const std::string read = "15"
+                             "37"
+                             "15"
+                             "15" // Test-Logic-Reset to Shift-DR
+                             "1R5"
+                             "1R5"
+                             "3R7" // three bits, TMS high with the last
+                             "37"
+                             "15";                             // Exit1-DR to Run-Test/Idle
     EXPECT_EQ(target.received(), init + release + read + "Q"); // nothing for loop-back
 }
 
@@ -199,9 +212,8 @@ TEST(RemoteLinkFailures, RefusedSilentAndLost)
         quiet.initialise(0);
         ADD_FAILURE() << "a target that never answers was taken for one";
     } catch (const zeqlib::LinkError &e) {
-        EXPECT_EQ(std::string(e.what()),
-                  "Remote: remote_bitbang target at 127.0.0.1:" + std::to_string(silent.port()) +
-                      ": no answer within 100 ms");
+        EXPECT_EQ(std::string(e.what()), "Remote: remote_bitbang target at 127.0.0.1:" + std::to_string(silent.port()) +
+                                             ": no answer within 100 ms");
     }
     EXPECT_TRUE(quiet.linkFailed());
     EXPECT_THROW(quiet.scan(false, BitVector(8, true), TapState::RunTestIdle), zeqlib::LinkError);

@@ -99,8 +99,8 @@ TEST(RbbTargetSession, AnswersAsTheChainSteps)
 // out afterwards must be what clock-by-clock stepping gives.
 TEST(RbbTargetSession, LongIdleRunsMatchStepping)
 {
-    for (const std::vector<bool> &walk : {std::vector<bool>{false},               // Run-Test/Idle
-                                          std::vector<bool>{false, true, false, false}, // Shift-DR
+    for (const std::vector<bool> &walk : {std::vector<bool>{false},                              // Run-Test/Idle
+                                          std::vector<bool>{false, true, false, false},          // Shift-DR
                                           std::vector<bool>{false, true, true, false, false}}) { // Shift-IR
         for (std::uint64_t count : {1u, 64u, 65u, 299u, 100000u}) {
             Chain served(MixedChain());
@@ -263,9 +263,11 @@ TEST(RbbServerArguments, Parsing)
     EXPECT_EQ(options->port, zeqrbb::DefaultPort);
     EXPECT_TRUE(options->configPath.empty());
 
-    const std::vector<std::vector<std::string>> bad = {
-        {}, {"--adapter"}, {"--adapter", "A", "--port", "65536"}, {"--adapter", "A", "--port", "x"},
-        {"--adapter", "A", "extra"}};
+    const std::vector<std::vector<std::string>> bad = {{},
+                                                       {"--adapter"},
+                                                       {"--adapter", "A", "--port", "65536"},
+                                                       {"--adapter", "A", "--port", "x"},
+                                                       {"--adapter", "A", "extra"}};
     for (const auto &args : bad) {
         error.clear();
         EXPECT_FALSE(zeqrbb::ParseServerArguments(args, error, help));

@@ -94,7 +94,10 @@ TEST(RbbServerSecondHost, RefusedAtOnceWhileTheFirstGoesOn)
     ASSERT_NE(server.port(), 0) << server.firstLine();
     const zeqrbb::Socket first = Connect(server.port());
     // Test-Logic-Reset, then Shift-DR, where the IDCODE waits.
-    Clock(first, "11111" "0100", "111111111", false);
+    Clock(first,
+          "11111"
+          "0100",
+          "111111111", false);
     const std::string low = Clock(first, std::string(16, '0'), std::string(16, '1'), true);
     EXPECT_EQ(server.moreLines(1, 5000), std::vector<std::string>{"connection from " + LocalAddress(first)});
 
@@ -151,7 +154,8 @@ TEST(RbbServerBackpressure, HostThatNeverReads)
     std::vector<char> buffer(1 << 16);
     while (answers < sent) {
         std::size_t got = 0;
-        if (zeqrbb::ReceiveSome(host, buffer.data(), buffer.size(), got, zeqrbb::Millis(5000)) != zeqrbb::IoResult::Done)
+        if (zeqrbb::ReceiveSome(host, buffer.data(), buffer.size(), got, zeqrbb::Millis(5000)) !=
+            zeqrbb::IoResult::Done)
             break;
         for (std::size_t i = 0; i < got; ++i)
             onlyBits = onlyBits && (buffer[i] == '0' || buffer[i] == '1');

@@ -2,7 +2,6 @@
 
 #include "TargetSession.h"
 
-
 namespace rbbtest {
 
 namespace {

@@ -30,7 +30,10 @@ const QString Bits = QStringLiteral("(?:[01]{1,8}+(?: [01]{8})*+)");
 const QString Bytes = QStringLiteral("(?:[01]{8}(?: [01]{8})*+)?");
 const QString Hex = QStringLiteral("[0-9A-F]");
 
-QString Error(const char *entryPoint) { return QLatin1String(entryPoint) + QStringLiteral(" error: ") + Status; }
+QString Error(const char *entryPoint)
+{
+    return QLatin1String(entryPoint) + QStringLiteral(" error: ") + Status;
+}
 
 const QString BitStringError = QStringLiteral("Error in bit string");
 const QString DivisorError = QStringLiteral("ClockDivisor conversion error");
@@ -107,7 +110,8 @@ LogFormats::LogFormats()
           QStringLiteral("JTAG_SetClock: Clock has been set to divisor ") + Int + QStringLiteral(" \\(== ") + Int +
               QStringLiteral(" Hz\\)"),
           Error("JTAG_SetClock")}},
-        {"btnJTAG_SetLoopback", {QStringLiteral("JTAG_SetLoopback: Loopback set o(?:n|ff)"), Error("JTAG_SetLoopback")}},
+        {"btnJTAG_SetLoopback",
+         {QStringLiteral("JTAG_SetLoopback: Loopback set o(?:n|ff)"), Error("JTAG_SetLoopback")}},
         {"btnJTAG_GetGPIOs",
          {QStringLiteral("JTAG_GetGPIOs:"), QStringLiteral("  Upper pins: [01]{4}"),
           QStringLiteral("  Lower pins: [01]{4}"), Error("JTAG_GetGPIOs")}},
@@ -163,7 +167,8 @@ LogFormats::LogFormats()
          {QStringLiteral("Instruction register length conversion error"),
           QStringLiteral("Instruction register must be >= 2"), QStringLiteral("IDCODE bit code conversion error"),
           Error("JTAG_Write"), QStringLiteral("Reading IDCODE failed with error: ") + Status,
-          QStringLiteral("IDCODE returned: \\$") + Hex + QStringLiteral("{7}[13579BDF] \\([01]{4} [01]{16} [01]{11} 1\\)"),
+          QStringLiteral("IDCODE returned: \\$") + Hex +
+              QStringLiteral("{7}[13579BDF] \\([01]{4} [01]{16} [01]{11} 1\\)"),
           QStringLiteral("  Manufacturer: \\$[0-7]") + Hex + QStringLiteral("{2} \\([01]{11}\\)"),
           QStringLiteral("  Part number : \\$") + Hex + QStringLiteral("{4} \\([01]{16}\\)"),
           QStringLiteral("  Version     : \\$") + Hex + QStringLiteral(" \\([01]{4}\\)"),

@@ -134,8 +134,8 @@ public:
         }
         std::printf("soak passed: library=%s seed=%llu actions=%ld clicks=%ld windows=%ld loopback_checks=%ld "
                     "server_restarts=%ld internal_errors=%ld\n",
-                    options_.library.c_str(), static_cast<unsigned long long>(options_.seed), index_, clicks_,
-                    windows_, loopbackChecks_, serverRestarts_, internalErrors_);
+                    options_.library.c_str(), static_cast<unsigned long long>(options_.seed), index_, clicks_, windows_,
+                    loopbackChecks_, serverRestarts_, internalErrors_);
         return 0;
     }
 
@@ -207,9 +207,17 @@ private:
         HostileScript s{};
         const std::uint32_t statuses[] = {0, 0, 0, 0, 1, 4, 6, 19, 31, 47, 48, 0x7FFFFFFF, 0xFFFFFFFF};
         s.status = pick(statuses);
-        static const char *const entryPoints[] = {
-            "JTAG_Open", "JTAG_OpenEx", "JTAG_Close", "JTAG_Read", "JTAG_WriteRead", "JTAG_Write", "JTAG_SetGPIOs",
-            "JTAG_InitDevice", "JTAG_ExecuteCmdSequence", "JTAG_GetErrorCodeString", "JTAG_GetDeviceNameLocID"};
+        static const char *const entryPoints[] = {"JTAG_Open",
+                                                  "JTAG_OpenEx",
+                                                  "JTAG_Close",
+                                                  "JTAG_Read",
+                                                  "JTAG_WriteRead",
+                                                  "JTAG_Write",
+                                                  "JTAG_SetGPIOs",
+                                                  "JTAG_InitDevice",
+                                                  "JTAG_ExecuteCmdSequence",
+                                                  "JTAG_GetErrorCodeString",
+                                                  "JTAG_GetDeviceNameLocID"};
         if (s.status != 0 && chance(2))
             std::snprintf(s.failOnly, sizeof s.failOnly, "%s", pick(entryPoints));
         const std::int32_t numbers[] = {0, 1, 2, 9, 10, 11, -1, INT_MAX, INT_MIN};
@@ -319,7 +327,8 @@ private:
             QCoreApplication::processEvents();
     }
 
-    template <typename W> static std::vector<W *> reachable(const std::vector<W *> &widgets)
+    template <typename W>
+    static std::vector<W *> reachable(const std::vector<W *> &widgets)
     {
         std::vector<W *> out;
         for (W *w : widgets)
@@ -327,12 +336,17 @@ private:
                 out.push_back(w);
         return out;
     }
-    template <typename W> static std::vector<W *> childrenOf(QWidget *window)
+    template <typename W>
+    static std::vector<W *> childrenOf(QWidget *window)
     {
         const QList<W *> found = window->findChildren<W *>();
         return std::vector<W *>(found.begin(), found.end());
     }
-    template <typename W> W *any(const std::vector<W *> &widgets) { return widgets[below(widgets.size())]; }
+    template <typename W>
+    W *any(const std::vector<W *> &widgets)
+    {
+        return widgets[below(widgets.size())];
+    }
 
     void clickButton()
     {
@@ -398,11 +412,21 @@ private:
         const int how = static_cast<int>(below(6));
         note("combo " + combo->objectName().toStdString() + " way " + std::to_string(how));
         switch (how) {
-        case 0: QTest::keyClick(combo, Qt::Key_Down); break;
-        case 1: QTest::keyClick(combo, Qt::Key_Up); break;
-        case 2: QTest::keyClick(combo, Qt::Key_Home); break;
-        case 3: QTest::keyClick(combo, Qt::Key_End); break;
-        case 4: typeText(combo, junk(12)); break; // typed into the text part
+        case 0:
+            QTest::keyClick(combo, Qt::Key_Down);
+            break;
+        case 1:
+            QTest::keyClick(combo, Qt::Key_Up);
+            break;
+        case 2:
+            QTest::keyClick(combo, Qt::Key_Home);
+            break;
+        case 3:
+            QTest::keyClick(combo, Qt::Key_End);
+            break;
+        case 4:
+            typeText(combo, junk(12));
+            break; // typed into the text part
         default:
             typeText(combo, combo->count() > 0 ? combo->itemText(0) : junk(4));
             QTest::keyClick(combo, Qt::Key_Return);
@@ -444,7 +468,9 @@ private:
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
             break;
-        default: typeText(field, numberLike(3)); break;
+        default:
+            typeText(field, numberLike(3));
+            break;
         }
         if (field->text().size() != field->positions())
             throw Failure(field->objectName().toStdString() + " holds " + std::to_string(field->text().size()) +
@@ -474,12 +500,16 @@ private:
             QTest::keyClick(field, chance(2) ? Qt::Key_End : Qt::Key_Home);
             typeText(field, junk(static_cast<int>(below(12))));
             break;
-        case 4: paste(field, junk(longLength())); break;
+        case 4:
+            paste(field, junk(longLength()));
+            break;
         case 5:
             for (int i = static_cast<int>(below(6)); i >= 0; --i)
                 QTest::keyClick(field, chance(2) ? Qt::Key_Backspace : Qt::Key_Delete);
             break;
-        case 6: QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier); break;
+        case 6:
+            QTest::keyClick(field, Qt::Key_Z, Qt::ControlModifier);
+            break;
         case 7:
             QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(field, Qt::Key_X, Qt::ControlModifier);
@@ -562,8 +592,8 @@ private:
         const QStringList added = lines.mid(held_.size());
         for (const QString &line : added) {
             if (!formats_.matches(control, line))
-                throw Failure(control.toStdString() + " logged a line none of its formats allows: '" +
-                              Shorten(line) + "'");
+                throw Failure(control.toStdString() + " logged a line none of its formats allows: '" + Shorten(line) +
+                              "'");
             if (line.startsWith(QLatin1String("Internal error"))) {
                 ++internalErrors_;
                 std::printf("note: seed=%llu action=%ld %s logged '%s'\n",
@@ -611,11 +641,11 @@ private:
         if (control == QLatin1String("btnJTAG_WriteRead") && added.size() == 2 && handle != 0 &&
             loopback_.count(handle) && added[0].startsWith(QLatin1String("JTAG_WriteRead: JTAG data written"))) {
             ++loopbackChecks_;
-            const QString expected = QStringLiteral("JTAG_WriteRead: JTAG data read (") + Grouped(written) +
-                                     QStringLiteral(")");
+            const QString expected =
+                QStringLiteral("JTAG_WriteRead: JTAG data read (") + Grouped(written) + QStringLiteral(")");
             if (added[1] != expected)
-                throw Failure("loop-back read another text than was written: '" + Shorten(added[1]) +
-                              "', expected '" + Shorten(expected) + "'");
+                throw Failure("loop-back read another text than was written: '" + Shorten(added[1]) + "', expected '" +
+                              Shorten(expected) + "'");
         }
     }
 
@@ -623,7 +653,11 @@ private:
 
     std::uint64_t below(std::uint64_t n) { return n == 0 ? 0 : random_() % n; }
     bool chance(std::uint64_t oneIn) { return below(oneIn) == 0; }
-    template <typename T, std::size_t N> const T &pick(const T (&items)[N]) { return items[below(N)]; }
+    template <typename T, std::size_t N>
+    const T &pick(const T (&items)[N])
+    {
+        return items[below(N)];
+    }
 
     // Short mostly, long now and then, a million characters rarely.
     int longLength()
@@ -667,21 +701,31 @@ private:
     {
         QString text;
         text.reserve(length);
-        static const char16_t special[] = {u'\t', u'\r', u'\n', 0x7F, 0x00, 0xE9, 0x3A9, 0x4E2D, 0xFEFF, 0x2028,
-                                           0xD800, 0xDFFF, 0xFFFF, u'$', u'x', u'%', u'\\', u'\''};
+        static const char16_t special[] = {u'\t',  u'\r',  u'\n',  0x7F,   0x00, 0xE9, 0x3A9, 0x4E2D, 0xFEFF,
+                                           0x2028, 0xD800, 0xDFFF, 0xFFFF, u'$', u'x', u'%',  u'\\',  u'\''};
         const int mode = static_cast<int>(below(4));
         for (int i = 0; i < length; ++i) {
             const std::uint64_t r = random_();
             switch (mode == 3 ? static_cast<int>(r % 7) : mode) {
-            case 0: text.append(QChar(u"01 +-0123456789"[r % 15])); break;
-            case 1: text.append(QChar(static_cast<char16_t>(u'A' + r % 58))); break;
-            case 2: text.append(QChar(special[r % (sizeof special / sizeof special[0])])); break;
-            case 4: text.append(QChar(static_cast<char16_t>(r % 32))); break;
+            case 0:
+                text.append(QChar(u"01 +-0123456789"[r % 15]));
+                break;
+            case 1:
+                text.append(QChar(static_cast<char16_t>(u'A' + r % 58)));
+                break;
+            case 2:
+                text.append(QChar(special[r % (sizeof special / sizeof special[0])]));
+                break;
+            case 4:
+                text.append(QChar(static_cast<char16_t>(r % 32)));
+                break;
             case 5:
                 text.append(QChar(static_cast<char16_t>(0xD83D)));
                 text.append(QChar(static_cast<char16_t>(0xDE00 + r % 64)));
                 break;
-            default: text.append(QChar(static_cast<char16_t>(r >> 8))); break;
+            default:
+                text.append(QChar(static_cast<char16_t>(r >> 8)));
+                break;
             }
         }
         return text;
@@ -747,8 +791,9 @@ int main(int argc, char **argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::fprintf(stderr, "usage: %s --library real|hostile [--config FILE] [--remote-target FILE] "
-                             "[--seed N|fresh] [--actions N] [--seconds S]\n",
+        std::fprintf(stderr,
+                     "usage: %s --library real|hostile [--config FILE] [--remote-target FILE] "
+                     "[--seed N|fresh] [--actions N] [--seconds S]\n",
                      argv[0]);
         return 2;
     }

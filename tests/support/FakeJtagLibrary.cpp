@@ -10,9 +10,15 @@ FakeJtagLibrary *FakeJtagLibrary::current = nullptr;
 
 namespace {
 
-FakeJtagLibrary &Fake() { return *FakeJtagLibrary::current; }
+FakeJtagLibrary &Fake()
+{
+    return *FakeJtagLibrary::current;
+}
 
-std::uint32_t BytesFor(std::uint32_t bits) { return static_cast<std::uint32_t>((std::uint64_t{bits} + 7) / 8); }
+std::uint32_t BytesFor(std::uint32_t bits)
+{
+    return static_cast<std::uint32_t>((std::uint64_t{bits} + 7) / 8);
+}
 
 std::vector<std::uint8_t> Copy(const std::uint8_t *data, std::uint32_t size)
 {
@@ -50,7 +56,8 @@ ZEQ_STATUS ZEQJTAG_CALL FakeGetNumDevices(std::int32_t *count)
     return s;
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeGetDeviceNameLocID(std::uint32_t index, char *name, std::uint32_t size, std::int32_t *location)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetDeviceNameLocID(std::uint32_t index, char *name, std::uint32_t size,
+                                               std::int32_t *location)
 {
     ZEQ_STATUS s = Fake().record({"JTAG_GetDeviceNameLocID", {index, size}, {}, {}});
     if (s == 0 && index >= Fake().devices.size())
@@ -79,7 +86,10 @@ ZEQ_STATUS ZEQJTAG_CALL FakeOpenEx(const char *name, std::int32_t location, ZEQ_
     return s;
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeClose(ZEQ_HANDLE handle) { return Fake().record({"JTAG_Close", {handle}, {}, {}}); }
+ZEQ_STATUS ZEQJTAG_CALL FakeClose(ZEQ_HANDLE handle)
+{
+    return Fake().record({"JTAG_Close", {handle}, {}, {}});
+}
 
 ZEQ_STATUS ZEQJTAG_CALL FakeInitDevice(ZEQ_HANDLE handle, std::uint32_t divisor)
 {
@@ -107,7 +117,8 @@ ZEQ_STATUS ZEQJTAG_CALL FakeSetLoopback(ZEQ_HANDLE handle, ZEQ_BOOL on)
     return Fake().record({"JTAG_SetLoopback", {handle, on}, {}, {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeGetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lower, ZEQ_BOOL upperBank, TGpioPins *upper)
+ZEQ_STATUS ZEQJTAG_CALL FakeGetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpioPins *lower, ZEQ_BOOL upperBank,
+                                     TGpioPins *upper)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_GetGPIOs", {handle, lowerBank, upperBank}, {}, {}});
     if (s == 0) {
@@ -120,19 +131,19 @@ ZEQ_STATUS ZEQJTAG_CALL FakeGetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, TGpi
 }
 
 ZEQ_STATUS ZEQJTAG_CALL FakeSetGPIOs(ZEQ_HANDLE handle, ZEQ_BOOL lowerBank, const TGpioPins *lower, ZEQ_BOOL upperBank,
-                        const TGpioPins *upper)
+                                     const TGpioPins *upper)
 {
     return Fake().record({"JTAG_SetGPIOs", {handle, lowerBank, upperBank}, PinBytes(lower, upper), {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeWrite(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
-                     std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeWrite(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
+                                  std::uint32_t bytes, std::uint32_t tap)
 {
     return Fake().record({"JTAG_Write", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uint8_t *data, std::uint32_t *bytesRead,
-                    std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, std::uint8_t *data,
+                                 std::uint32_t *bytesRead, std::uint32_t tap)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_Read", {handle, ir, bits, tap}, {}, {}});
     if (s == 0 && bytesRead)
@@ -141,7 +152,8 @@ ZEQ_STATUS ZEQJTAG_CALL FakeRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t b
 }
 
 ZEQ_STATUS ZEQJTAG_CALL FakeWriteRead(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
-                         std::uint32_t bytes, std::uint8_t *readData, std::uint32_t *bytesRead, std::uint32_t tap)
+                                      std::uint32_t bytes, std::uint8_t *readData, std::uint32_t *bytesRead,
+                                      std::uint32_t tap)
 {
     const ZEQ_STATUS s = Fake().record({"JTAG_WriteRead", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
     if (s == 0 && bytesRead)
@@ -154,7 +166,10 @@ ZEQ_STATUS ZEQJTAG_CALL FakeGenerateClockPulses(ZEQ_HANDLE handle, std::uint32_t
     return Fake().record({"JTAG_GenerateClockPulses", {handle, pulses}, {}, {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeClearCmdSequence() { return Fake().record({"JTAG_ClearCmdSequence", {}, {}, {}}); }
+ZEQ_STATUS ZEQJTAG_CALL FakeClearCmdSequence()
+{
+    return Fake().record({"JTAG_ClearCmdSequence", {}, {}, {}});
+}
 
 ZEQ_STATUS ZEQJTAG_CALL FakeClearDeviceCmdSequence(ZEQ_HANDLE handle)
 {
@@ -162,13 +177,13 @@ ZEQ_STATUS ZEQJTAG_CALL FakeClearDeviceCmdSequence(ZEQ_HANDLE handle)
 }
 
 ZEQ_STATUS ZEQJTAG_CALL FakeAddWriteCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
-                           std::uint32_t tap)
+                                        std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddWriteCmd", {ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
-                                 std::uint32_t bytes, std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceWriteCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits,
+                                              const std::uint8_t *data, std::uint32_t bytes, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddDeviceWriteCmd", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
@@ -183,14 +198,14 @@ ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std
     return Fake().record({"JTAG_AddDeviceReadCmd", {handle, ir, bits, tap}, {}, {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeAddWriteReadCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data, std::uint32_t bytes,
-                               std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeAddWriteReadCmd(ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
+                                            std::uint32_t bytes, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddWriteReadCmd", {ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
 
-ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits, const std::uint8_t *data,
-                                     std::uint32_t bytes, std::uint32_t tap)
+ZEQ_STATUS ZEQJTAG_CALL FakeAddDeviceWriteReadCmd(ZEQ_HANDLE handle, ZEQ_BOOL ir, std::uint32_t bits,
+                                                  const std::uint8_t *data, std::uint32_t bytes, std::uint32_t tap)
 {
     return Fake().record({"JTAG_AddDeviceWriteReadCmd", {handle, ir, bits, bytes, tap}, Copy(data, bytes), {}});
 }
@@ -302,7 +317,8 @@ std::vector<std::string> FakeJtagLibrary::callNames() const
 
 int FakeJtagLibrary::count(std::string_view name) const
 {
-    return static_cast<int>(std::count_if(calls.begin(), calls.end(), [&](const FakeCall &c) { return c.name == name; }));
+    return static_cast<int>(
+        std::count_if(calls.begin(), calls.end(), [&](const FakeCall &c) { return c.name == name; }));
 }
 
 const FakeCall *FakeJtagLibrary::last(std::string_view name) const

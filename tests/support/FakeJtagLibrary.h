@@ -22,7 +22,7 @@ struct FakeCall {
 
 // One answer for a call that returns data (Read, WriteRead, ExecuteCmdSequence).
 struct FakeReadAnswer {
-    std::vector<std::uint8_t> bytes;       // copied to the caller's buffer (never past what it may hold)
+    std::vector<std::uint8_t> bytes;        // copied to the caller's buffer (never past what it may hold)
     std::optional<std::uint32_t> byteCount; // written to the out byte count; default: bytes the call filled
 };
 

@@ -25,7 +25,10 @@ const char *FileKind(mode_t mode)
     return "not a regular file";
 }
 
-std::string CannotRead() { return "cannot read the file (" + std::string(std::strerror(errno)) + ")"; }
+std::string CannotRead()
+{
+    return "cannot read the file (" + std::string(std::strerror(errno)) + ")";
+}
 
 } // namespace
 

@@ -129,8 +129,7 @@ Socket ConnectTcp(const std::string &host, std::uint16_t port, Millis timeout, s
             }
             const int ready = waitFor(s.fd(), POLLOUT, timeout);
             if (ready <= 0) {
-                error = ready == 0 ? "no answer within " + std::to_string(timeout.count()) + " ms"
-                                   : errnoText(errno);
+                error = ready == 0 ? "no answer within " + std::to_string(timeout.count()) + " ms" : errnoText(errno);
                 continue;
             }
             int status = 0;
@@ -188,8 +187,8 @@ Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error)
     for (;;) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        Socket s(::accept4(listener.fd(), reinterpret_cast<sockaddr *>(&address), &length,
-                           SOCK_NONBLOCK | SOCK_CLOEXEC));
+        Socket s(
+            ::accept4(listener.fd(), reinterpret_cast<sockaddr *>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
         if (s.valid()) {
             setNoDelay(s.fd());
             peer = addressText(reinterpret_cast<const sockaddr *>(&address));

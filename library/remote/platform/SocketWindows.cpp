@@ -30,16 +30,26 @@ bool StartWinsock()
 std::string errorText(int error)
 {
     switch (error) {
-    case WSAECONNREFUSED: return "Connection refused";
-    case WSAECONNRESET: return "Connection reset by peer";
-    case WSAETIMEDOUT: return "Connection timed out";
-    case WSAEHOSTUNREACH: return "No route to host";
-    case WSAENETUNREACH: return "Network is unreachable";
-    case WSAEADDRINUSE: return "Address already in use";
-    case WSAEADDRNOTAVAIL: return "Cannot assign requested address";
-    case WSAEAFNOSUPPORT: return "Address family not supported by protocol";
-    case WSANOTINITIALISED: return "Winsock could not be started";
-    default: break;
+    case WSAECONNREFUSED:
+        return "Connection refused";
+    case WSAECONNRESET:
+        return "Connection reset by peer";
+    case WSAETIMEDOUT:
+        return "Connection timed out";
+    case WSAEHOSTUNREACH:
+        return "No route to host";
+    case WSAENETUNREACH:
+        return "Network is unreachable";
+    case WSAEADDRINUSE:
+        return "Address already in use";
+    case WSAEADDRNOTAVAIL:
+        return "Cannot assign requested address";
+    case WSAEAFNOSUPPORT:
+        return "Address family not supported by protocol";
+    case WSANOTINITIALISED:
+        return "Winsock could not be started";
+    default:
+        break;
     }
     char text[256] = "";
     const DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
@@ -79,8 +89,8 @@ int waitFor(SOCKET s, bool forWrite, Millis timeout)
     FD_SET(s, &ready);
     FD_SET(s, &failure);
     timeval tv{};
-    const int n = ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failure,
-                           selectTimeout(timeout, tv));
+    const int n =
+        ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failure, selectTimeout(timeout, tv));
     if (n == SOCKET_ERROR)
         return -1;
     return n > 0 ? 1 : 0;
@@ -101,8 +111,8 @@ void setNoDelay(SOCKET s)
 SOCKET newSocket(const addrinfo *a)
 {
     // Not inherited by child processes, as SOCK_CLOEXEC on POSIX.
-    return ::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0, WSA_FLAG_OVERLAPPED |
-                                                                                     WSA_FLAG_NO_HANDLE_INHERIT);
+    return ::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0,
+                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
 }
 
 std::string addressText(const sockaddr *address)

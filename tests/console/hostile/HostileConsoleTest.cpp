@@ -208,8 +208,7 @@ TEST_P(ReportedCount, OnlyTheBytesAskedForAreShown)
     script->fill = 0xA5;
     script->executeBytesWritten = 3;
 
-    EXPECT_EQ(clicked(window->btnJTAG_Read),
-              Lines{"JTAG_Read: JTAG data read (10100101 10100101 10100101 10100101)"});
+    EXPECT_EQ(clicked(window->btnJTAG_Read), Lines{"JTAG_Read: JTAG data read (10100101 10100101 10100101 10100101)"});
     EXPECT_EQ(clicked(window->btnJTAG_WriteRead),
               (Lines{"JTAG_WriteRead: JTAG data written (00110)", "JTAG_WriteRead: JTAG data read (00101)"}));
     const std::vector<std::string> idcode = IdcodeReportLines(0xA5A5A5A5);
@@ -234,15 +233,15 @@ TEST_P(ReportedCount, OnlyTheBytesAskedForAreShown)
     const auto signedCount = static_cast<std::int32_t>(count);
     if (signedCount >= 0 && count <= ZEQ_EXECUTE_BUFFER_SIZE)
         BytesToBitString(data, signedCount * 8, buffer);
-    EXPECT_EQ(clicked(window->btnJTAG_ExecuteCmdSequence),
-              (Lines{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + std::to_string(signedCount) +
-                         " bytes read)",
-                     "JTAG_ExecuteCmdSequence: JTAG data read (" + data + ")"}));
+    EXPECT_EQ(
+        clicked(window->btnJTAG_ExecuteCmdSequence),
+        (Lines{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + std::to_string(signedCount) + " bytes read)",
+               "JTAG_ExecuteCmdSequence: JTAG data read (" + data + ")"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Hostile, ReportedCount,
-                         ::testing::Values(0u, 3u, 67u, 68u, 69u, 1000u, 131073u, 0x10000001u, 0x20000001u,
-                                           0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu));
+                         ::testing::Values(0u, 3u, 67u, 68u, 69u, 1000u, 131073u, 0x10000001u, 0x20000001u, 0x7FFFFFFFu,
+                                           0x80000000u, 0xFFFFFFFFu));
 
 // ExecuteCmdSequence is told no buffer size. A library that writes past
 // 131072 bytes, up to the count it reports, must not reach the console's
@@ -255,10 +254,10 @@ TEST_F(HostileConsole, AnExecuteThatWritesPastItsBufferLeavesTheConsoleWhole)
     for (const std::uint32_t written : {ZEQ_EXECUTE_BUFFER_SIZE + 1u, 1u << 20, 16u << 20}) {
         script->executeBytesWritten = written;
         script->bytesReported = written;
-        EXPECT_EQ(clicked(window->btnJTAG_ExecuteCmdSequence),
-                  (Lines{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + std::to_string(written) +
-                             " bytes read)",
-                         "JTAG_ExecuteCmdSequence: JTAG data read ()"}));
+        EXPECT_EQ(
+            clicked(window->btnJTAG_ExecuteCmdSequence),
+            (Lines{"JTAG_ExecuteCmdSequence: JTAG command buffer executed (" + std::to_string(written) + " bytes read)",
+                   "JTAG_ExecuteCmdSequence: JTAG data read ()"}));
     }
     // A full buffer is shown whole.
     script->executeBytesWritten = ZEQ_EXECUTE_BUFFER_SIZE;

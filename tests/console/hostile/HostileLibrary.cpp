@@ -47,7 +47,10 @@ void WriteText(const char *text, char *buffer, std::uint32_t size)
     }
 }
 
-std::uint32_t BytesFor(std::uint32_t bits) { return static_cast<std::uint32_t>((std::uint64_t{bits} + 7) / 8); }
+std::uint32_t BytesFor(std::uint32_t bits)
+{
+    return static_cast<std::uint32_t>((std::uint64_t{bits} + 7) / 8);
+}
 
 void Report(std::uint32_t *bytesRead, std::uint32_t written)
 {
@@ -65,7 +68,10 @@ void WriteChain(std::uint8_t *data, std::uint32_t bytes)
 
 } // namespace
 
-HOSTILE_API HostileScript *HostileControl(void) { return &script; }
+HOSTILE_API HostileScript *HostileControl(void)
+{
+    return &script;
+}
 
 HOSTILE_API ZEQ_STATUS JTAG_GetNumDevices(int32_t *deviceCount)
 {
@@ -108,7 +114,10 @@ HOSTILE_API ZEQ_STATUS JTAG_OpenEx(const char *name, int32_t locationId, ZEQ_HAN
     return s;
 }
 
-HOSTILE_API ZEQ_STATUS JTAG_Close(ZEQ_HANDLE handle) { return WithHandle("JTAG_Close", handle); }
+HOSTILE_API ZEQ_STATUS JTAG_Close(ZEQ_HANDLE handle)
+{
+    return WithHandle("JTAG_Close", handle);
+}
 
 HOSTILE_API ZEQ_STATUS JTAG_InitDevice(ZEQ_HANDLE handle, uint32_t clockDivisor)
 {
@@ -204,7 +213,10 @@ HOSTILE_API ZEQ_STATUS JTAG_GenerateClockPulses(ZEQ_HANDLE handle, uint32_t puls
     return WithHandle("JTAG_GenerateClockPulses", handle);
 }
 
-HOSTILE_API ZEQ_STATUS JTAG_ClearCmdSequence(void) { return Status("JTAG_ClearCmdSequence"); }
+HOSTILE_API ZEQ_STATUS JTAG_ClearCmdSequence(void)
+{
+    return Status("JTAG_ClearCmdSequence");
+}
 
 HOSTILE_API ZEQ_STATUS JTAG_ClearDeviceCmdSequence(ZEQ_HANDLE handle)
 {

@@ -111,8 +111,8 @@ TEST(ApiIdentity, TwoDefaultAdaptersAndHandlesNeverReused)
 
 TEST(ApiIdentity, ClockIsSixMegahertzOverOnePlusDivisor)
 {
-    const std::pair<std::uint32_t, std::int32_t> table[] = {
-        {0, 6000000}, {1, 3000000}, {2, 2000000}, {5, 1000000}, {6, 857142}, {65535, 91}};
+    const std::pair<std::uint32_t, std::int32_t> table[] = {{0, 6000000}, {1, 3000000}, {2, 2000000},
+                                                            {5, 1000000}, {6, 857142},  {65535, 91}};
     for (auto [divisor, hz] : table) {
         std::int32_t got = 0;
         EXPECT_EQ(JTAG_GetClock(divisor, &got), ZEQ_SUCCESS);
@@ -275,8 +275,7 @@ TEST_F(Api, SequenceReadDataIsBoundedAt131072Bytes)
 {
     ASSERT_EQ(JTAG_AddDeviceReadCmd(b, ZEQ_FALSE, 524280, ZEQ_TAP_RUN_TEST_IDLE), ZEQ_SUCCESS);
     std::vector<std::uint8_t> full(65535, 0x55);
-    ASSERT_EQ(JTAG_AddDeviceWriteReadCmd(b, ZEQ_FALSE, 524280, full.data(), 65535, ZEQ_TAP_RUN_TEST_IDLE),
-              ZEQ_SUCCESS);
+    ASSERT_EQ(JTAG_AddDeviceWriteReadCmd(b, ZEQ_FALSE, 524280, full.data(), 65535, ZEQ_TAP_RUN_TEST_IDLE), ZEQ_SUCCESS);
     EXPECT_EQ(JTAG_AddDeviceReadCmd(b, ZEQ_FALSE, 17, ZEQ_TAP_RUN_TEST_IDLE), ZEQ_COMMAND_SEQUENCE_BUFFER_FULL);
     ASSERT_EQ(JTAG_AddDeviceReadCmd(b, ZEQ_FALSE, 16, ZEQ_TAP_RUN_TEST_IDLE), ZEQ_SUCCESS);
     EXPECT_EQ(JTAG_AddDeviceWriteReadCmd(b, ZEQ_FALSE, 8, full.data(), 1, 2), ZEQ_COMMAND_SEQUENCE_BUFFER_FULL);
@@ -401,25 +400,57 @@ TEST(ApiHostile, RandomCallsNeverCrash)
         switch (random() % 16) {
         case 0: {
             ZEQ_HANDLE h = 0;
-            if ((random() % 2 ? JTAG_Open(&h) : JTAG_OpenEx(random() % 2 ? "ZW4402D A" : "ZW4402D B", 273 + random() % 2, &h)) == 0)
+            if ((random() % 2 ? JTAG_Open(&h)
+                              : JTAG_OpenEx(random() % 2 ? "ZW4402D A" : "ZW4402D B", 273 + random() % 2, &h)) == 0)
                 handles.push_back(h);
             break;
         }
-        case 1: JTAG_Close(handle()); break;
-        case 2: JTAG_InitDevice(handle(), pick(0, 1, 65535, 65536)); break;
-        case 3: JTAG_SetLoopback(handle(), random()); break;
-        case 4: JTAG_SetGPIOs(handle(), random() % 2, random() % 4 ? &pins : nullptr, random() % 2, &pins); break;
-        case 5: JTAG_GetGPIOs(handle(), random() % 2, &pins, random() % 2, random() % 4 ? &pins : nullptr); break;
-        case 6: JTAG_Write(handle(), random(), bitCount, data(), bytes, state()); break;
-        case 7: JTAG_Read(handle(), random(), bitCount, data(), random() % 8 ? &u32 : nullptr, state()); break;
-        case 8: JTAG_WriteRead(handle(), random(), bitCount, data(), bytes, data(), &u32, state()); break;
-        case 9: JTAG_GenerateClockPulses(handle(), pick(0, 1, 1000, 2000000000, 2000000001)); break;
-        case 10: random() % 2 ? JTAG_ClearCmdSequence() : JTAG_ClearDeviceCmdSequence(handle()); break;
-        case 11: JTAG_AddDeviceWriteReadCmd(handle(), random(), bitCount, data(), bytes, state()); break;
-        case 12: JTAG_AddReadCmd(random(), bitCount, state()); break;
-        case 13: JTAG_AddWriteCmd(random(), bitCount, data(), bytes, state()); break;
-        case 14: JTAG_ExecuteCmdSequence(handle(), data(), random() % 8 ? &u32 : nullptr); break;
-        case 15: JTAG_GetDeviceNameLocID(random() % 3, random() % 8 ? reinterpret_cast<char *>(buffer.data()) : nullptr, pick(0, 9, 10, 50), &i32); break;
+        case 1:
+            JTAG_Close(handle());
+            break;
+        case 2:
+            JTAG_InitDevice(handle(), pick(0, 1, 65535, 65536));
+            break;
+        case 3:
+            JTAG_SetLoopback(handle(), random());
+            break;
+        case 4:
+            JTAG_SetGPIOs(handle(), random() % 2, random() % 4 ? &pins : nullptr, random() % 2, &pins);
+            break;
+        case 5:
+            JTAG_GetGPIOs(handle(), random() % 2, &pins, random() % 2, random() % 4 ? &pins : nullptr);
+            break;
+        case 6:
+            JTAG_Write(handle(), random(), bitCount, data(), bytes, state());
+            break;
+        case 7:
+            JTAG_Read(handle(), random(), bitCount, data(), random() % 8 ? &u32 : nullptr, state());
+            break;
+        case 8:
+            JTAG_WriteRead(handle(), random(), bitCount, data(), bytes, data(), &u32, state());
+            break;
+        case 9:
+            JTAG_GenerateClockPulses(handle(), pick(0, 1, 1000, 2000000000, 2000000001));
+            break;
+        case 10:
+            random() % 2 ? JTAG_ClearCmdSequence() : JTAG_ClearDeviceCmdSequence(handle());
+            break;
+        case 11:
+            JTAG_AddDeviceWriteReadCmd(handle(), random(), bitCount, data(), bytes, state());
+            break;
+        case 12:
+            JTAG_AddReadCmd(random(), bitCount, state());
+            break;
+        case 13:
+            JTAG_AddWriteCmd(random(), bitCount, data(), bytes, state());
+            break;
+        case 14:
+            JTAG_ExecuteCmdSequence(handle(), data(), random() % 8 ? &u32 : nullptr);
+            break;
+        case 15:
+            JTAG_GetDeviceNameLocID(random() % 3, random() % 8 ? reinterpret_cast<char *>(buffer.data()) : nullptr,
+                                    pick(0, 9, 10, 50), &i32);
+            break;
         }
     }
     for (ZEQ_HANDLE h : handles)

@@ -93,7 +93,8 @@ TEST_F(CallOrder, HandlesThatNameNoOpenAdapterAreRefusedAndNothingIsWritten)
     EXPECT_EQ(JTAG_SetLoopback(b, ZEQ_TRUE), ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG);
     TGpioPins lower{7, 7, 7, 7}, upper{7, 7, 7, 7};
     ASSERT_EQ(JTAG_GetGPIOs(a, ZEQ_TRUE, &lower, ZEQ_TRUE, &upper), ZEQ_SUCCESS);
-    EXPECT_EQ(lower.Pin1 | lower.Pin2 | lower.Pin3 | lower.Pin4 | upper.Pin1 | upper.Pin2 | upper.Pin3 | upper.Pin4, 0u);
+    EXPECT_EQ(lower.Pin1 | lower.Pin2 | lower.Pin3 | lower.Pin4 | upper.Pin1 | upper.Pin2 | upper.Pin3 | upper.Pin4,
+              0u);
 }
 
 TEST_F(CallOrder, CloseTwiceThenUseTheHandle)

@@ -14,7 +14,7 @@ std::vector<std::uint8_t> Masked(std::vector<std::uint8_t> data, std::uint32_t b
 }
 
 std::optional<std::vector<std::uint8_t>> AdapterModel::knownTdo(const std::vector<std::uint8_t> &tdi,
-                                                                 std::uint32_t bits) const
+                                                                std::uint32_t bits) const
 {
     if (loopback)
         return Masked(tdi, bits);
@@ -68,7 +68,8 @@ AdapterModel *LibraryModel::byHandle(ZEQ_HANDLE handle)
 {
     if (handle == 0)
         return nullptr;
-    const auto it = std::find_if(adapters.begin(), adapters.end(), [&](const AdapterModel &a) { return a.handle == handle; });
+    const auto it =
+        std::find_if(adapters.begin(), adapters.end(), [&](const AdapterModel &a) { return a.handle == handle; });
     return it == adapters.end() ? nullptr : &*it;
 }
 
@@ -89,7 +90,8 @@ AdapterModel *LibraryModel::firstClosed()
 
 AdapterModel *LibraryModel::byName(const std::string &name)
 {
-    const auto it = std::find_if(adapters.begin(), adapters.end(), [&](const AdapterModel &a) { return a.name == name; });
+    const auto it =
+        std::find_if(adapters.begin(), adapters.end(), [&](const AdapterModel &a) { return a.name == name; });
     return it == adapters.end() ? nullptr : &*it;
 }
 

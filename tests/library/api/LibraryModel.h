@@ -20,7 +20,10 @@ inline constexpr std::uint32_t MaxPulses = ZEQ_MAX_CLOCK_PULSES;
 inline constexpr std::size_t MaxSequenceReadBytes = ZEQ_EXECUTE_BUFFER_SIZE;
 inline constexpr std::size_t MaxSequenceWriteBytes = 16u << 20;
 
-constexpr std::uint32_t BytesFor(std::uint32_t bits) { return static_cast<std::uint32_t>((bits + 7ull) / 8); }
+constexpr std::uint32_t BytesFor(std::uint32_t bits)
+{
+    return static_cast<std::uint32_t>((bits + 7ull) / 8);
+}
 
 // bits bits of data, the unused high bits of the last byte cleared.
 std::vector<std::uint8_t> Masked(std::vector<std::uint8_t> data, std::uint32_t bits);

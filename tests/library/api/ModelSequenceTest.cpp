@@ -99,14 +99,22 @@ protected:
     {
         const std::uint32_t exact = BytesFor(bitCount);
         switch (below(20)) {
-        case 0: return 0;
-        case 1: return exact - 1;
-        case 2: return MaxBytes + 1;
-        case 3: return exact + 3;
-        default: return exact;
+        case 0:
+            return 0;
+        case 1:
+            return exact - 1;
+        case 2:
+            return MaxBytes + 1;
+        case 3:
+            return exact + 3;
+        default:
+            return exact;
         }
     }
-    std::uint32_t exitState() { return chance(90) ? 1 + below(6) : std::vector<std::uint32_t>{0, 7, 0xFFFFFFFF}[below(3)]; }
+    std::uint32_t exitState()
+    {
+        return chance(90) ? 1 + below(6) : std::vector<std::uint32_t>{0, 7, 0xFFFFFFFF}[below(3)];
+    }
     ZEQ_BOOL flag() { return std::vector<ZEQ_BOOL>{ZEQ_FALSE, ZEQ_TRUE, 1, 0x80000000u}[below(4)]; }
     std::vector<std::uint8_t> bytes(std::size_t count)
     {
@@ -229,7 +237,10 @@ std::uint8_t Levels(const TGpioPins &p)
     return static_cast<std::uint8_t>((p.Pin1 ? 1 : 0) | (p.Pin2 ? 2 : 0) | (p.Pin3 ? 4 : 0) | (p.Pin4 ? 8 : 0));
 }
 
-bool SameRecord(const TGpioPins &a, const TGpioPins &b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameRecord(const TGpioPins &a, const TGpioPins &b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 void ModelSequence::getPins()
 {

@@ -22,8 +22,8 @@
 namespace {
 
 struct ChildResult {
-    int status = -1;         // as waitpid gives it
-    std::string stderrText;  // everything the child wrote there
+    int status = -1;        // as waitpid gives it
+    std::string stderrText; // everything the child wrote there
     double seconds = 0;
 };
 

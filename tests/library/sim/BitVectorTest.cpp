@@ -47,9 +47,8 @@ TEST(BitVector, UnalignedAppendsSlicesAndResizesMatchAPlainVector)
         ASSERT_EQ(plain(v), reference);
         const std::size_t pos = reference.empty() ? 0 : random() % reference.size();
         const std::size_t n = (reference.size() - pos) / 2;
-        ASSERT_EQ(plain(v.slice(pos, n)),
-                  std::vector<bool>(reference.begin() + static_cast<long>(pos),
-                                    reference.begin() + static_cast<long>(pos + n)));
+        ASSERT_EQ(plain(v.slice(pos, n)), std::vector<bool>(reference.begin() + static_cast<long>(pos),
+                                                            reference.begin() + static_cast<long>(pos + n)));
     }
 }
 

@@ -234,7 +234,7 @@ TEST(Chain, BulkScansMatchClockByClockSteps)
     user.registers.push_back({2, 70, true, {}});
     user.registers.push_back({3, 5, false, BitVector::fromUint(0b10110, 5)});
     const std::vector<DeviceSpec> setups = {idDevice(4, 0x4BA00477, 0xE), user, bypassDevice(8, 0b10000001),
-                                           idDevice(10, 0x020F30DD, 6)};
+                                            idDevice(10, 0x020F30DD, 6)};
     Chain bulk(setups);
     Chain single(setups);
     std::mt19937 random(1149);
