@@ -277,7 +277,10 @@ bool SetNonBlocking(const Socket &socket)
     return flags >= 0 && ::fcntl(socket.fd(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool AcceptWouldBlock() { return errno == EAGAIN || errno == EWOULDBLOCK; }
+bool AcceptWouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
 
 int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
 {
@@ -298,7 +301,10 @@ bool PeerFinishedSending(const Socket &socket)
     return ::poll(&leaving, 1, 0) > 0;
 }
 
-void ShutdownSend(const Socket &socket) { ::shutdown(socket.fd(), SHUT_WR); }
+void ShutdownSend(const Socket &socket)
+{
+    ::shutdown(socket.fd(), SHUT_WR);
+}
 
 bool IsLoopbackAddress(const std::string &address)
 {

@@ -360,9 +360,15 @@ IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std:
     return failed();
 }
 
-bool SetNonBlocking(const Socket &socket) { return setNonBlocking(static_cast<SOCKET>(socket.fd())); }
+bool SetNonBlocking(const Socket &socket)
+{
+    return setNonBlocking(static_cast<SOCKET>(socket.fd()));
+}
 
-bool AcceptWouldBlock() { return WSAGetLastError() == WSAEWOULDBLOCK; }
+bool AcceptWouldBlock()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
 
 int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
 {
@@ -377,7 +383,8 @@ int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
     if (ready == SOCKET_ERROR)
         return WSAGetLastError() == WSAEINTR ? 0 : -1;
     for (std::size_t i = 0; i < count; ++i)
-        waits[i].ready = FD_ISSET(static_cast<SOCKET>(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
+        waits[i].ready =
+            FD_ISSET(static_cast<SOCKET>(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
     return ready;
 }
 
@@ -393,7 +400,10 @@ bool PeerFinishedSending(const Socket &socket)
     return n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK);
 }
 
-void ShutdownSend(const Socket &socket) { ::shutdown(static_cast<SOCKET>(socket.fd()), SD_SEND); }
+void ShutdownSend(const Socket &socket)
+{
+    ::shutdown(static_cast<SOCKET>(socket.fd()), SD_SEND);
+}
 
 bool IsLoopbackAddress(const std::string &address)
 {
