@@ -74,4 +74,27 @@ IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std:
 // Receives 1 to capacity bytes into got, waiting at most timeout for the first.
 IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout);
 
+// For a server that waits on its host and its listener at once.
+// A listener that never blocks in accept, so that a connection that goes
+// away between the wait and the accept leaves nothing to wait for.
+bool SetNonBlocking(const Socket &socket);
+// After AcceptTcp gave no socket: true when no connection was waiting.
+bool AcceptWouldBlock();
+// One socket to wait for: readable (a connection, on a listener) or writable.
+struct SocketWait {
+    const Socket *socket = nullptr;
+    bool forWrite = false;
+    bool ready = false; // set by WaitAny
+};
+// Waits until one is ready or the time-out passes: how many are ready, 0 on
+// time-out or interruption, -1 on failure.
+int WaitAny(SocketWait *waits, std::size_t count, Millis timeout);
+// True when the peer has finished sending. POSIX sees its end behind unread
+// bytes; Winsock only when nothing is left to read before it.
+bool PeerFinishedSending(const Socket &socket);
+// Ends this side's sending: the peer reads what was sent, then the end.
+void ShutdownSend(const Socket &socket);
+// 127.0.0.0/8, ::1 or ::ffff:127.x.y.z; false for anything else, names included.
+bool IsLoopbackAddress(const std::string &address);
+
 } // namespace zeqrbb

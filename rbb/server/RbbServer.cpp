@@ -3,12 +3,6 @@
 #include "TargetSession.h"
 #include "config/SimConfig.h"
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
@@ -111,9 +105,7 @@ bool RbbServer::listen(const std::string &address, std::uint16_t port, std::stri
     listener_ = ListenTcp(address, port, error);
     // Non-blocking, so that a connection that goes away between poll and
     // accept never stalls the session being served.
-    if (listener_.valid())
-        ::fcntl(listener_.fd(), F_SETFL, ::fcntl(listener_.fd(), F_GETFL) | O_NONBLOCK);
-    return listener_.valid();
+    return listener_.valid() && SetNonBlocking(listener_);
 }
 
 bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
@@ -122,13 +114,13 @@ bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
     std::string error;
     Socket client;
     while (!client.valid()) {
-        pollfd waiting{listener_.fd(), POLLIN, 0};
-        if (::poll(&waiting, 1, -1) < 0 && errno != EINTR) {
+        SocketWait waiting{&listener_, false};
+        if (WaitAny(&waiting, 1, NoTimeout) < 0) {
             std::fprintf(warnings, "zeqjtag-rbb-server: accept failed: %s\n", std::strerror(errno));
             return false;
         }
         client = AcceptTcp(listener_, peer, error);
-        if (!client.valid() && errno != EAGAIN && errno != EWOULDBLOCK) {
+        if (!client.valid() && !AcceptWouldBlock()) {
             std::fprintf(warnings, "zeqjtag-rbb-server: accept failed: %s\n", error.c_str());
             return false;
         }
@@ -162,8 +154,7 @@ bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
         }
         const auto now = std::chrono::steady_clock::now();
         if (newcomer && !hostLeaving) {
-            pollfd leaving{client.fd(), POLLRDHUP, 0};
-            if (::poll(&leaving, 1, 0) > 0) {
+            if (PeerFinishedSending(client)) {
                 hostLeaving = true; // it has said all it will: the newcomer waits in the queue
             } else if (now - newcomerSince >= NewcomerGrace) {
                 refuse(peer, warnings);
@@ -182,18 +173,18 @@ bool RbbServer::serveOne(std::FILE *log, std::FILE *warnings)
                 std::max(Millis(0), NewcomerGrace - std::chrono::duration_cast<Millis>(now - newcomerSince));
             wait = wait == NoTimeout ? left : std::min(wait, left);
         }
-        pollfd fds[2] = {{client.fd(), static_cast<short>(writing ? POLLOUT : POLLIN), 0}, {listener_.fd(), POLLIN, 0}};
+        SocketWait waits[2] = {{&client, writing}, {&listener_, false}};
         const bool watchListener = !newcomer && !hostLeaving;
-        const int ready = ::poll(fds, watchListener ? 2 : 1, static_cast<int>(wait.count()));
-        if (ready < 0 && errno != EINTR)
+        const int ready = WaitAny(waits, watchListener ? 2 : 1, wait);
+        if (ready < 0)
             break;
-        if (ready <= 0)
+        if (ready == 0)
             continue;
-        if (watchListener && (fds[1].revents & POLLIN)) {
+        if (watchListener && waits[1].ready) {
             newcomer = true;
             newcomerSince = std::chrono::steady_clock::now();
         }
-        if (fds[0].revents == 0)
+        if (!waits[0].ready)
             continue;
         if (writing) {
             std::size_t sent = 0;
@@ -233,23 +224,9 @@ void RbbServer::refuse(const std::string &serving, std::FILE *warnings)
     std::size_t got = 0;
     for (int i = 0; i < 16 && ReceiveSome(other, sink, sizeof sink, got, Millis(0)) == IoResult::Done; ++i) {
     }
-    ::shutdown(other.fd(), SHUT_WR);
+    ShutdownSend(other);
     std::fprintf(warnings, "zeqjtag-rbb-server: refused %s: already serving %s\n", peer.c_str(), serving.c_str());
     std::fflush(warnings);
-}
-
-bool IsLoopbackAddress(const std::string &address)
-{
-    in_addr v4{};
-    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
-        return false;
-    if (IN6_IS_ADDR_LOOPBACK(&v6))
-        return true;
-    // ::ffff:127.x.y.z
-    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 std::string ListenWarning(const std::string &address)

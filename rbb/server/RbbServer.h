@@ -32,8 +32,6 @@ extern const char *const ServerUsage;
 // terminal reads why.
 extern const char *const BusyLine;
 
-// Numeric loopback addresses: 127.0.0.0/8, ::1 and ::ffff:127.0.0.0/104.
-bool IsLoopbackAddress(const std::string &address);
 // The warning for a listening address beyond loopback; empty for loopback.
 std::string ListenWarning(const std::string &address);
 

@@ -2,8 +2,8 @@
 # tests/windows/wine_stage.sh NATIVE_BUILD_DIR
 # The Windows builds, proven on Linux with MinGW-w64 and Wine (run by ./test
 # after the Linux stages, from the top of the source tree):
-#  - the x86_64 cross build: ZEQJTAG.DLL and every Qt-free test that needs
-#    neither the server nor POSIX processes, run by ctest under Wine;
+#  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
+#    Qt-free test that needs no POSIX processes, run by ctest under Wine;
 #  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
@@ -38,6 +38,9 @@ wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
 
 echo "== Windows x86_64: the Qt-free tests under Wine"
 ctest --test-dir "$x64" --output-on-failure -j2
+
+echo "== Windows x86_64: zeqjtag-rbb-server.exe starts and names its version"
+wine "$x64/bin/zeqjtag-rbb-server.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-rbb-server [0-9.]*"
 
 echo "== Windows i686: ZEQJTAG.DLL exports"
 i686-w64-mingw32-objdump -p "$x86/bin/ZEQJTAG.DLL" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'

@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace zeqrbb {
 
@@ -268,6 +269,55 @@ IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, s
         if (ready < 0)
             return IoResult::Failed;
     }
+}
+
+bool SetNonBlocking(const Socket &socket)
+{
+    const int flags = ::fcntl(socket.fd(), F_GETFL);
+    return flags >= 0 && ::fcntl(socket.fd(), F_SETFL, flags | O_NONBLOCK) == 0;
+}
+
+bool AcceptWouldBlock()
+{
+    return errno == EAGAIN || errno == EWOULDBLOCK;
+}
+
+int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
+{
+    std::vector<pollfd> fds(count);
+    for (std::size_t i = 0; i < count; ++i)
+        fds[i] = {waits[i].socket->fd(), static_cast<short>(waits[i].forWrite ? POLLOUT : POLLIN), 0};
+    const int ready = ::poll(fds.data(), fds.size(), timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
+    if (ready < 0)
+        return errno == EINTR ? 0 : -1;
+    for (std::size_t i = 0; i < count; ++i)
+        waits[i].ready = fds[i].revents != 0;
+    return ready;
+}
+
+bool PeerFinishedSending(const Socket &socket)
+{
+    pollfd leaving{socket.fd(), POLLRDHUP, 0};
+    return ::poll(&leaving, 1, 0) > 0;
+}
+
+void ShutdownSend(const Socket &socket)
+{
+    ::shutdown(socket.fd(), SHUT_WR);
+}
+
+bool IsLoopbackAddress(const std::string &address)
+{
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    // ::ffff:127.x.y.z
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 } // namespace zeqrbb

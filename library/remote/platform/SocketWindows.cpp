@@ -343,4 +343,81 @@ IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, s
     }
 }
 
+IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent)
+{
+    sent = 0;
+    const int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
+    const int n = ::send(static_cast<SOCKET>(socket.fd()), static_cast<const char *>(data), chunk, 0);
+    if (n != SOCKET_ERROR) {
+        sent = static_cast<std::size_t>(n);
+        return IoResult::Done;
+    }
+    const int error = WSAGetLastError();
+    if (error == WSAEWOULDBLOCK)
+        return IoResult::Done;
+    if (error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN)
+        return IoResult::Closed;
+    return failed();
+}
+
+bool SetNonBlocking(const Socket &socket)
+{
+    return setNonBlocking(static_cast<SOCKET>(socket.fd()));
+}
+
+bool AcceptWouldBlock()
+{
+    return WSAGetLastError() == WSAEWOULDBLOCK;
+}
+
+int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
+{
+    fd_set readable;
+    fd_set writable;
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+    for (std::size_t i = 0; i < count; ++i)
+        FD_SET(static_cast<SOCKET>(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
+    timeval tv{};
+    const int ready = ::select(0, &readable, &writable, nullptr, selectTimeout(timeout, tv));
+    if (ready == SOCKET_ERROR)
+        return WSAGetLastError() == WSAEINTR ? 0 : -1;
+    for (std::size_t i = 0; i < count; ++i)
+        waits[i].ready =
+            FD_ISSET(static_cast<SOCKET>(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
+    return ready;
+}
+
+// Winsock has no POLLRDHUP: the end shows only as a read of nothing with
+// nothing left before it.
+bool PeerFinishedSending(const Socket &socket)
+{
+    SocketWait wait{&socket, false};
+    if (WaitAny(&wait, 1, Millis(0)) <= 0)
+        return false;
+    char byte = 0;
+    const int n = ::recv(static_cast<SOCKET>(socket.fd()), &byte, 1, MSG_PEEK);
+    return n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK);
+}
+
+void ShutdownSend(const Socket &socket)
+{
+    ::shutdown(static_cast<SOCKET>(socket.fd()), SD_SEND);
+}
+
+bool IsLoopbackAddress(const std::string &address)
+{
+    StartWinsock();
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
+        return false;
+    if (IN6_IS_ADDR_LOOPBACK(&v6))
+        return true;
+    // ::ffff:127.x.y.z
+    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+}
+
 } // namespace zeqrbb
