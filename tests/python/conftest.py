@@ -1,0 +1,35 @@
+"""What the zeqjtag tests share: where the built programs are, a Python
+subprocess with its own library configuration, and, with ZEQ_NO_SKIPS set
+(the packaging stage), every skip turned into a failure."""
+
+from __future__ import annotations
+
+import os
+import subprocess
+import sys
+from pathlib import Path
+
+import pytest
+
+
+def built(variable: str) -> Path:
+    """A file of the build named by an environment variable that ctest sets."""
+    value = os.environ.get(variable)
+    if not value:
+        pytest.fail(f"{variable} is not set; ctest sets it (tests/python/CMakeLists.txt)")
+    return Path(value)
+
+
+def run_python(code: str, env: dict[str, str] | None = None, timeout: float = 60) -> subprocess.CompletedProcess:
+    """Runs ``code`` in a fresh interpreter (the library reads its configuration once per process)."""
+    return subprocess.run([sys.executable, "-c", code], env={**os.environ, **(env or {})},
+                          capture_output=True, text=True, timeout=timeout)
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item, call):
+    outcome = yield
+    report = outcome.get_result()
+    if os.environ.get("ZEQ_NO_SKIPS") and report.skipped and not hasattr(report, "wasxfail"):
+        report.outcome = "failed"
+        report.longrepr = f"skipped where no skip is allowed (ZEQ_NO_SKIPS): {report.longrepr}"
