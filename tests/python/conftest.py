@@ -4,6 +4,7 @@ subprocess with its own library configuration, and, with ZEQ_NO_SKIPS set
 
 from __future__ import annotations
 
+import json
 import os
 import subprocess
 import sys
@@ -20,10 +21,18 @@ def built(variable: str) -> Path:
     return Path(value)
 
 
-def run_python(code: str, env: dict[str, str] | None = None, timeout: float = 60) -> subprocess.CompletedProcess:
-    """Runs ``code`` in a fresh interpreter (the library reads its configuration once per process)."""
-    return subprocess.run([sys.executable, "-c", code], env={**os.environ, **(env or {})},
+def run_python(code: str, *args: str, env: dict[str, str] | None = None,
+               timeout: float = 60) -> subprocess.CompletedProcess:
+    """Runs ``code`` with ``args`` in a fresh interpreter (the library reads its configuration once per process)."""
+    return subprocess.run([sys.executable, "-c", code, *args], env={**os.environ, **(env or {})},
                           capture_output=True, text=True, timeout=timeout)
+
+
+def write_config(folder: Path, adapters: list[dict]) -> Path:
+    """A library configuration file with these adapters."""
+    path = folder / "adapters.json"
+    path.write_text(json.dumps({"adapters": adapters}))
+    return path
 
 
 @pytest.hookimpl(hookwrapper=True)
