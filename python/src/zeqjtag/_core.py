@@ -7,9 +7,10 @@ Arguments are checked before anything reaches the library: a bad one raises
 from __future__ import annotations
 
 import ctypes
+import os
 import time
 from ctypes import byref, c_int32, c_uint8, c_uint32
-from typing import NamedTuple, Optional, Union
+from typing import TYPE_CHECKING, NamedTuple, Optional, Union
 
 from . import raw
 from ._contract import (
@@ -29,6 +30,9 @@ from ._contract import (
     status_name,
 )
 from .bits import Bits, to_bits
+
+if TYPE_CHECKING:
+    from .chain import Chain
 
 # The library serves at most ten adapters; a larger count is not believed.
 MAX_ADAPTERS = 10
@@ -342,11 +346,15 @@ class Adapter:
         """A command sequence on this adapter: queue scans, then run them in one call."""
         return Sequence(self)
 
-    def chain(self) -> list:
-        """The blind interrogation with each device identified; see :func:`zeqjtag.chain.interrogate`."""
+    def chain(self, parts: Union[str, "os.PathLike[str]", None] = None) -> "Chain":
+        """The blind interrogation with each device identified, nearest TDO first.
+
+        See :mod:`zeqjtag.chain`; ``parts`` names a parts database of the
+        user's that wins over the shipped one.
+        """
         from .chain import interrogate
 
-        return interrogate(self)
+        return interrogate(self, parts)
 
 
 class Sequence:
