@@ -76,6 +76,8 @@ STATUS_NAMES: dict[int, str] = {
     47: "ZEQ_INVALID_STATUS_CODE",
 }
 
+STATUS_CODES: dict[str, int] = {name: code for code, name in STATUS_NAMES.items()}
+
 # ZEQJTAG_ENTRY_POINTS: the 26 names, in the order the header lists them.
 ENTRY_POINTS: tuple[str, ...] = (
     "JTAG_GetNumDevices",

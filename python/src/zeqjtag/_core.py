@@ -24,6 +24,7 @@ from ._contract import (
     MAX_SCAN_BITS,
     MIN_CLOCK_PULSES,
     MIN_SCAN_BITS,
+    STATUS_CODES,
     TRUE,
     TapState,
     bytes_for_bits,
@@ -67,12 +68,12 @@ class Error(Exception):
     for it (``""`` when the library has none), ``entry_point`` the call.
     """
 
-    def __init__(self, entry_point: str, status: int) -> None:
+    def __init__(self, entry_point: str, status: int, text: Optional[str] = None) -> None:
         self.entry_point = entry_point
         self.status = status
         self.name = status_name(status)
-        self.message = ""
-        if entry_point != "JTAG_GetErrorCodeString":
+        self.message = text or ""
+        if text is None and entry_point != "JTAG_GetErrorCodeString":
             try:
                 self.message = message(status)
             except (Error, ValueError):
@@ -160,7 +161,7 @@ def open(name: Optional[str] = None, location: Optional[int] = None) -> "Adapter
     if name is None and location is None:
         handle = c_int32()
         _call("JTAG_Open", byref(handle))
-        return Adapter(handle.value, None, None)
+        return Adapter(_opened("JTAG_Open", handle), None, None)
     if name is not None:
         if not isinstance(name, str):
             raise ValueError(f"name must be a str, not {name!r}")
@@ -179,7 +180,14 @@ def open(name: Optional[str] = None, location: Optional[int] = None) -> "Adapter
         name, location = match[0].name, match[0].location
     handle = c_int32()
     _call("JTAG_OpenEx", name.encode("utf-8"), location, byref(handle))
-    return Adapter(handle.value, name, location)
+    return Adapter(_opened("JTAG_OpenEx", handle), name, location)
+
+
+def _opened(entry_point: str, handle: c_int32) -> int:
+    # A successful open writes a non-zero handle; 0 means no device.
+    if handle.value == 0:
+        raise Error(entry_point, STATUS_CODES["ZEQ_DEVICE_NOT_FOUND"], "success, but handle 0: no device")
+    return handle.value
 
 
 class Adapter:
