@@ -22,6 +22,7 @@ from ._contract import (
     MAX_CLOCK_DIVISOR,
     MAX_CLOCK_PULSES,
     MAX_SCAN_BITS,
+    MAX_SCAN_BYTES,
     MIN_CLOCK_PULSES,
     MIN_SCAN_BITS,
     STATUS_CODES,
@@ -200,6 +201,8 @@ class Adapter:
 
     def __init__(self, handle: int, name: Optional[str], location: Optional[int]) -> None:
         self._handle = handle
+        self._scan_buffers: Optional[tuple[ctypes.Array, ctypes.Array]] = None
+        self._read_bytes = c_uint32()
         self.name = name
         """The adapter's name; ``None`` when opened with ``open()`` alone."""
         self.location = location
@@ -334,21 +337,31 @@ class Adapter:
         handle = self._open_handle()
         state = _check_state(end)
         flag = TRUE if instruction else FALSE
-        read_bytes = c_uint32()
+        sent, received = self._buffers()
         if bits is None:
             count = _read_length(length)
-            received = (c_uint8 * bytes_for_bits(count))()
-            _call("JTAG_Read", handle, flag, count, received, byref(read_bytes), state)
-            return Bits.from_bytes(bytes(received), count)
+            ctypes.memset(received, 0, bytes_for_bits(count))
+            _call("JTAG_Read", handle, flag, count, received, byref(self._read_bytes), state)
+            return Bits.from_bytes(memoryview(received)[: bytes_for_bits(count)], count)
         scan = _scan_bits(bits, length)
         data = scan.to_bytes()
-        sent = (c_uint8 * len(data)).from_buffer_copy(data)
+        ctypes.memmove(sent, data, len(data))
+        ctypes.memset(received, 0, len(data))
         if not read:
             _call("JTAG_Write", handle, flag, scan.length, sent, len(data), state)
             return None
-        received = (c_uint8 * len(data))()
-        _call("JTAG_WriteRead", handle, flag, scan.length, sent, len(data), received, byref(read_bytes), state)
-        return Bits.from_bytes(bytes(received), scan.length)
+        _call("JTAG_WriteRead", handle, flag, scan.length, sent, len(data), received, byref(self._read_bytes), state)
+        return Bits.from_bytes(memoryview(received)[: len(data)], scan.length)
+
+    def _buffers(self) -> tuple[ctypes.Array, ctypes.Array]:
+        # One pair of full-size scan buffers per adapter, made on the first
+        # scan and kept: a fresh 64 KiB pair per call lets the C heap shrink
+        # and grow again around the library's own work, which costs more
+        # than the scan itself. The library writes at most the scan's bytes;
+        # those are zeroed first, so nothing of an earlier scan shows through.
+        if self._scan_buffers is None:
+            self._scan_buffers = ((c_uint8 * MAX_SCAN_BYTES)(), (c_uint8 * MAX_SCAN_BYTES)())
+        return self._scan_buffers
 
     def sequence(self) -> "Sequence":
         """A command sequence on this adapter: queue scans, then run them in one call."""

@@ -14,7 +14,7 @@ eight counted from the right, as the console's log does: 12 bits
 
 from __future__ import annotations
 
-from typing import Union
+from typing import Optional, Union
 
 from ._contract import bytes_for_bits
 
@@ -26,16 +26,19 @@ class Bits:
     ``int()`` gives the value, ``len()`` the length, ``str()`` the bit text.
     """
 
-    __slots__ = ("_value", "_length")
+    # Immutable: the int and the library's bytes are each made once, when
+    # first asked for (a full-size scan's conversion costs more than the scan).
+    __slots__ = ("_value", "_data", "_length")
 
     def __init__(self, value: Union[int, str], length: int | None = None) -> None:
+        self._data: Optional[bytes] = None
         if isinstance(value, str):
             digits = value.replace(" ", "")
             if not digits or digits.strip("01"):
                 raise ValueError(f"not a bit text (only 0, 1 and blanks, at least one bit): {value[:80]!r}")
             if length is not None and length != len(digits):
                 raise ValueError(f"the bit text has {len(digits)} bits, not {length}")
-            self._value = int(digits, 2)
+            self._value: Optional[int] = int(digits, 2)
             self._length = len(digits)
             return
         if isinstance(value, bool) or not isinstance(value, int):
@@ -52,6 +55,8 @@ class Bits:
     @property
     def value(self) -> int:
         """The bits as an unsigned integer, bit 0 first on the wire."""
+        if self._value is None:
+            self._value = int.from_bytes(self._data, "little")  # type: ignore[arg-type]
         return self._value
 
     @property
@@ -62,40 +67,48 @@ class Bits:
     @classmethod
     def from_bytes(cls, data: bytes, length: int) -> "Bits":
         """The first ``length`` bits of little-endian ``data`` (bit 0 of byte 0 first)."""
-        if length < 1 or length > 8 * len(data):
+        if isinstance(length, bool) or not isinstance(length, int) or length < 1 or length > 8 * len(data):
             raise ValueError(f"{len(data)} bytes do not hold {length} bits")
-        return cls(int.from_bytes(data[: bytes_for_bits(length)], "little") & ((1 << length) - 1), length)
+        size = bytes_for_bits(length)
+        kept = bytes(data[:size])
+        if length % 8:
+            kept = kept[:-1] + bytes([kept[-1] & ((1 << (length % 8)) - 1)])
+        bits = cls.__new__(cls)
+        bits._value, bits._data, bits._length = None, kept, length
+        return bits
 
     def to_bytes(self) -> bytes:
         """The bits in the library's layout: ``(length + 7) // 8`` little-endian bytes."""
-        return self._value.to_bytes(bytes_for_bits(self._length), "little")
+        if self._data is None:
+            self._data = self._value.to_bytes(bytes_for_bits(self._length), "little")  # type: ignore[union-attr]
+        return self._data
 
     def __int__(self) -> int:
-        return self._value
+        return self.value
 
     def __index__(self) -> int:
-        return self._value
+        return self.value
 
     def __len__(self) -> int:
         return self._length
 
     def __str__(self) -> str:
-        digits = format(self._value, "b").zfill(self._length)
+        digits = format(self.value, "b").zfill(self._length)
         head = self._length % 8 or 8
         return " ".join([digits[:head]] + [digits[i : i + 8] for i in range(head, self._length, 8)])
 
     def __repr__(self) -> str:
         if self._length <= 64:
             return f"Bits({str(self)!r})"
-        return f"Bits({self._value:#x}, {self._length})"
+        return f"Bits({self.value:#x}, {self._length})"
 
     def __eq__(self, other: object) -> bool:
         if isinstance(other, Bits):
-            return self._value == other._value and self._length == other._length
+            return self._length == other._length and self.to_bytes() == other.to_bytes()
         return NotImplemented
 
     def __hash__(self) -> int:
-        return hash((self._value, self._length))
+        return hash((self._length, self.to_bytes()))
 
 
 BitsLike = Union[Bits, str]
