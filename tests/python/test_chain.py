@@ -143,8 +143,10 @@ def zeqjtag_command():
 def test_same_result_as_the_zeqjtag_command(tmp_path, name):
     command = zeqjtag_command()
     result, config = chain_in_fresh_process(tmp_path, CHAINS[name])
-    done = subprocess.run([command, "chain", "--json", "--adapter", "ZW4402D T"], capture_output=True, text=True,
-                          env={**os.environ, "ZEQJTAG_SIM_CONFIG": str(config)}, timeout=60)
+    done = subprocess.run([command, "--adapter", "ZW4402D T", "--init", "openocd", "--json", "chain"],
+                          capture_output=True, text=True, env={**os.environ, "ZEQJTAG_SIM_CONFIG": str(config)},
+                          timeout=60)
+    assert done.returncode == 0, done.stderr
     listed = json.loads(done.stdout)
     assert (listed["ir_total"], listed["irlen_decided"], listed["devices"]) == \
         (result["ir_total"], result["irlen_decided"], result["devices"])

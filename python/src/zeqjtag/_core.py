@@ -281,7 +281,7 @@ class Adapter:
         """Drives the pins named, leaving the others as they are (``JTAG_SetGPIOs``).
 
         ``set_pins(upper1=True, lower3=False)``. Only the banks named are
-        written; the others pins of a bank keep the levels read back first.
+        written; the other pins of a bank keep the levels read back first.
         """
         handle = self._open_handle()
         unknown = sorted(set(levels) - set(PIN_NAMES))

@@ -7,9 +7,10 @@ chain`` command does it (a test compares the two on the same chains):
    device's data register is its IDCODE (bit 0 = 1) or BYPASS (captures 0).
 2. Shift 544 bits (eight 1-bits, then 0-bits) through the data registers and
    walk what comes out, nearest TDO first, up to the eight 1-bits.
-3. Reset again, then measure the instruction registers: one scan shifts in a
-   0 and then ones; the bits before that 0 comes out are the devices'
-   captured values, so where the last 0 is read back is their total length.
+3. Measure the instruction registers: one scan shifts in a 0 and then ones;
+   the bits before that 0 comes out are the devices' captured values, so
+   where the last 0 is read back is their total length. The ones leave every
+   device in BYPASS; a last reset leaves the chain in Test-Logic-Reset.
 4. Identify: the JEP106 manufacturer from the IDCODE, the part, its IR length
    and capture value from the parts database; one device of unknown length
    gets what the total leaves.
@@ -17,7 +18,8 @@ chain`` command does it (a test compares the two on the same chains):
 Data files: ``jep106.tsv`` and ``parts.json`` travel inside the package
 (``zeqjtag/data``; in the source tree a link to the repository's ``data/``).
 Users add parts in ``$XDG_CONFIG_HOME/zeqjtag/parts.json`` (default
-``~/.config/zeqjtag/parts.json``) or pass ``parts=FILE``; their entries win.
+``~/.config/zeqjtag/parts.json``) or pass ``parts=FILE``; the databases are
+searched in the order: that file, the user's, the shipped one.
 """
 
 from __future__ import annotations
@@ -151,15 +153,20 @@ def parse_parts(text: str, source: str = "parts.json") -> list[Part]:
     return parts
 
 
-def user_parts_file() -> Path:
-    """Where a user's own parts live: ``$XDG_CONFIG_HOME/zeqjtag/parts.json``."""
-    config = os.environ.get("XDG_CONFIG_HOME") or os.path.join(os.path.expanduser("~"), ".config")
-    return Path(config) / "zeqjtag" / "parts.json"
+def user_parts_file() -> Optional[Path]:
+    """Where a user's own parts live: ``$XDG_CONFIG_HOME/zeqjtag/parts.json``
+    (an absolute ``XDG_CONFIG_HOME`` only), else ``$HOME/.config/zeqjtag/parts.json``."""
+    config, home = os.environ.get("XDG_CONFIG_HOME", ""), os.environ.get("HOME", "")
+    if config.startswith("/"):
+        return Path(config) / "zeqjtag" / "parts.json"
+    return Path(home) / ".config" / "zeqjtag" / "parts.json" if home else None
 
 
-def parts_database(user_file: Union[str, Path, None] = None) -> list[Part]:
-    """The user's entries (``user_file``, else the user's config file if present), then the shipped ones."""
-    files = [Path(user_file)] if user_file is not None else [p for p in [user_parts_file()] if p.is_file()]
+def parts_database(parts_file: Union[str, Path, None] = None) -> list[Part]:
+    """The entries in the order they are searched: ``parts_file``, the user's file if present, the shipped one."""
+    user = user_parts_file()
+    files = [Path(parts_file)] if parts_file is not None else []
+    files += [user] if user is not None and user.exists() else []
     parts: list[Part] = []
     for path in files + [DATA_DIR / "parts.json"]:
         parts += parse_parts(path.read_text(encoding="utf-8"), str(path))
@@ -255,9 +262,10 @@ def interrogate(adapter: "Adapter", parts: Union[str, Path, None] = None) -> Cha
     registers = walk(received)
     if registers is None:
         raise ChainError("no end of chain detected (check target/power)")
-    adapter.dr(length=MIN_SCAN_BITS, end=TapState.TEST_LOGIC_RESET)
+    # The data scan left every instruction register as Test-Logic-Reset set it.
     bits = ir_measure_bits(len(registers))
     read_back = adapter.ir(Bits(((1 << bits) - 1) & ~1, bits), read=True)
+    adapter.dr(length=MIN_SCAN_BITS, end=TapState.TEST_LOGIC_RESET)
     total = measured_ir_total(read_back)
     captured = read_back.value & ((1 << total) - 1) if total is not None else 0
     return decide(registers, database, total, captured)

@@ -17,9 +17,12 @@ be loaded or the adapter is not there.
 from __future__ import annotations
 
 import os
-from typing import Iterator
+from typing import TYPE_CHECKING, Iterator
 
 import pytest
+
+if TYPE_CHECKING:
+    import zeqjtag
 
 
 def pytest_addoption(parser: pytest.Parser) -> None:
@@ -41,7 +44,7 @@ def pytest_configure(config: pytest.Config) -> None:
 
 
 @pytest.fixture
-def jtag(request: pytest.FixtureRequest) -> Iterator["zeqjtag.Adapter"]:  # noqa: F821
+def jtag(request: pytest.FixtureRequest) -> Iterator["zeqjtag.Adapter"]:
     """An opened, initialised adapter (see ``--zeqjtag-adapter``), closed after the test."""
     try:
         import zeqjtag
