@@ -36,5 +36,8 @@ grep -q " $libdir/libzeqjtag.so.1.0.0$" <<<"$loaded" || fail "the package did no
 for test in "$tests"/test_*.py; do
     library=()
     [ "$(basename "$test")" != test_hostile.py ] || library=("ZEQJTAG_LIBRARY=$ZEQ_TESTLIBS/hostile/libzeqjtag.so.1")
-    env "${library[@]}" "$python" -m pytest -c "$tests/pytest.ini" "$test" || fail "$(basename "$test") (pytest exit $?)"
+    status=0
+    env "${library[@]}" "$python" -m pytest -c "$tests/pytest.ini" "$test" || status=$?
+    # Any exit but 0 fails, 5 (no test collected) included.
+    [ "$status" -eq 0 ] || fail "$(basename "$test"): pytest exit status $status"
 done

@@ -1,6 +1,7 @@
 """What the zeqjtag tests share: where the built programs are, a Python
 subprocess with its own library configuration, and, with ZEQ_NO_SKIPS set
-(the packaging stage), every skip turned into a failure."""
+(the packaging stage), every skip turned into a failure, but the comparison
+with the zeqjtag command in a build that has no such command (ZEQ_CLI unset)."""
 
 from __future__ import annotations
 
@@ -39,6 +40,7 @@ def write_config(folder: Path, adapters: list[dict]) -> Path:
 def pytest_runtest_makereport(item, call):
     outcome = yield
     report = outcome.get_result()
-    if os.environ.get("ZEQ_NO_SKIPS") and report.skipped and not hasattr(report, "wasxfail"):
+    no_program = item.name.startswith("test_same_result_as_the_zeqjtag_command") and not os.environ.get("ZEQ_CLI")
+    if os.environ.get("ZEQ_NO_SKIPS") and report.skipped and not hasattr(report, "wasxfail") and not no_program:
         report.outcome = "failed"
         report.longrepr = f"skipped where no skip is allowed (ZEQ_NO_SKIPS): {report.longrepr}"

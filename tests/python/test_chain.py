@@ -6,7 +6,6 @@ from __future__ import annotations
 
 import json
 import os
-import shutil
 import subprocess
 
 import pytest
@@ -133,10 +132,11 @@ def test_a_bad_parts_file_is_refused_with_its_fault(tmp_path, text, fault):
 
 
 def zeqjtag_command():
-    found = os.environ.get("ZEQ_CLI") or shutil.which("zeqjtag")
-    if not found or not os.path.isfile(found):
-        pytest.skip("the zeqjtag command is not built in this tree (ZEQ_CLI names it once it is)")
-    return found
+    command = os.environ.get("ZEQ_CLI")
+    if not command:  # the only skip the packaging stage allows: the build has no such program
+        pytest.skip("this tree builds no zeqjtag command (ctest sets ZEQ_CLI once it does)")
+    assert os.path.isfile(command), f"ZEQ_CLI names {command}, which is not built"
+    return command
 
 
 @pytest.mark.parametrize("name", CHAINS)
