@@ -10,7 +10,7 @@ std::uint32_t IrMeasureBits(std::size_t deviceCount)
 {
     const std::size_t devices = std::max<std::size_t>(deviceCount, 1);
     const std::size_t longest = std::min<std::size_t>(devices * MaxIrBitsPerDevice, (ZEQ_MAX_SCAN_BITS - 1) / 2);
-    return static_cast<std::uint32_t>(2 * longest + 1);
+    return static_cast<std::uint32_t>(2 * longest + 2);
 }
 
 TByteArray IrMeasurePattern(std::uint32_t bits)
@@ -27,8 +27,11 @@ std::optional<std::uint32_t> MeasuredIrTotal(const TByteArray &readBack, std::ui
     for (std::size_t k = available; k-- > 0;) {
         if (ScanBit(readBack, k))
             continue;
-        // Past the first half the ones after the 0 are too few to tell it from a capture's.
-        if (k > (available - 1) / 2)
+        // The ones after the 0 must outnumber the bits before it (so they
+        // filled every register) and be more than a capture of one device
+        // can hold (its bit 1 is 0): else the 0 may be a capture's.
+        const std::size_t ones = available - 1 - k;
+        if (ones < k || ones <= MaxIrBitsPerDevice)
             return std::nullopt;
         return static_cast<std::uint32_t>(k);
     }

@@ -20,14 +20,14 @@
 // is sized from it, so that a chain longer than the scan is noticed.
 inline constexpr std::uint32_t MaxIrBitsPerDevice = 64;
 
-// The measuring scan for a chain of deviceCount devices: a 0, then ones, at
-// least twice as many bits as the longest chain of that many devices.
+// The measuring scan for a chain of deviceCount devices: a 0, then ones,
+// more than twice as many bits as the longest chain of that many devices.
 std::uint32_t IrMeasureBits(std::size_t deviceCount);
 TByteArray IrMeasurePattern(std::uint32_t bits);
 
-// The total length the bits read back show, or nothing when the 0 did not
-// come through within the first half (a data line stuck at 1 or 0, or a chain
-// longer than the scan).
+// The total length the bits read back show, or nothing when the 0 is not
+// followed by enough ones to be told from a capture (a data line stuck at 1
+// or 0, a chain longer than the scan, a library that returned too little).
 std::optional<std::uint32_t> MeasuredIrTotal(const TByteArray &readBack, std::uint32_t bits);
 
 enum class IrLengthSource { Undecided, Database, Derived };
