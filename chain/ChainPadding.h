@@ -3,7 +3,7 @@
 // device from the TDO end: device 1's bits first.
 #pragma once
 
-#include "BitStringCodec.h"
+#include "ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>

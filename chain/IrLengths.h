@@ -8,7 +8,7 @@
 // match its database entry, or at least end in the mandatory binary 01.
 #pragma once
 
-#include "BitStringCodec.h"
+#include "ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Single bits of scan data: scan bit k is bit k % 8 of byte k / 8.
 #pragma once
 
-#include "BitStringCodec.h"
+#include "ByteArray.h"
 
 #include <cstddef>
 #include <cstdint>

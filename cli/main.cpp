@@ -145,8 +145,8 @@ int main(int argc, char **argv)
 
     StartJtagBinding();
     if (!JtagLibraryLoaded)
-        return Fail(Failed, std::string(JtagLibraryFileName) +
-                                " not loaded: the file is missing or lacks some of the 26 entry points");
+        return Fail(Failed, "the library is not loaded: it is missing or lacks some of the 26 "
+                            "entry points");
     const int status = Execute(invocation, script, std::move(parts));
     EndJtagBinding();
     return status;
