@@ -25,7 +25,7 @@ const ChainIdentity &Context::identifiedChain()
 
 namespace {
 
-bool Json_(const Context &context)
+bool WantsJson(const Context &context)
 {
     return context.options.format == OutputFormat::Json;
 }
@@ -33,7 +33,7 @@ bool Json_(const Context &context)
 void RunList(Context &context)
 {
     const std::vector<AdapterEntry> adapters = ListAdapters();
-    if (Json_(context)) {
+    if (WantsJson(context)) {
         Json document = JsonDocument("list");
         document["adapters"] = Json::array();
         for (const AdapterEntry &entry : adapters)
@@ -51,7 +51,7 @@ void RunList(Context &context)
 void RunVersion(Context &context)
 {
     const std::string library = LibraryVersion();
-    if (Json_(context)) {
+    if (WantsJson(context)) {
         Json document = JsonDocument("version");
         document["program"] = ZEQ_VERSION_TEXT;
         document["library"] = library;
@@ -82,19 +82,19 @@ void RunErrors(Context &context)
         document["statuses"].push_back(entry);
         rows.push_back({std::to_string(code), std::string(name), described ? text : "(no message)"});
     }
-    if (Json_(context))
+    if (WantsJson(context))
         PrintJson(document);
     else
         PrintLines(Columns(rows));
 }
 
-void Done(Context &context, const Command &command, const std::string &text, Json document)
+// A command's one result: a line of text, or its JSON document.
+void Report(const Context &context, const std::string &text, const Json &document)
 {
-    if (Json_(context))
+    if (WantsJson(context))
         PrintJson(document);
     else
         PrintLine(text);
-    (void)command;
 }
 
 void RunClock(Context &context, const Command &command)
@@ -104,8 +104,8 @@ void RunClock(Context &context, const Command &command)
     Json document = JsonDocument("clock");
     document["divisor"] = command.number;
     document["frequency_hz"] = frequency;
-    Done(context, command, "clock divisor " + std::to_string(command.number) + ": " + std::to_string(frequency) + " Hz",
-         document);
+    Report(context, "clock divisor " + std::to_string(command.number) + ": " + std::to_string(frequency) + " Hz",
+           document);
 }
 
 void RunLoopback(Context &context, const Command &command)
@@ -113,7 +113,7 @@ void RunLoopback(Context &context, const Command &command)
     Check("JTAG_SetLoopback", JTAG_SetLoopback(context.handle(), command.on ? ZEQ_TRUE : ZEQ_FALSE));
     Json document = JsonDocument("loopback");
     document["on"] = command.on;
-    Done(context, command, command.on ? "loopback on" : "loopback off", document);
+    Report(context, command.on ? "loopback on" : "loopback off", document);
 }
 
 void RunPulses(Context &context, const Command &command)
@@ -121,14 +121,14 @@ void RunPulses(Context &context, const Command &command)
     Check("JTAG_GenerateClockPulses", JTAG_GenerateClockPulses(context.handle(), command.number));
     Json document = JsonDocument("pulses");
     document["pulses"] = command.number;
-    Done(context, command, std::to_string(command.number) + " clock pulses", document);
+    Report(context, std::to_string(command.number) + " clock pulses", document);
 }
 
-void RunReset(Context &context, const Command &command)
+void RunReset(Context &context)
 {
     ResetChain(context.handle());
     context.othersInBypass = false;
-    Done(context, command, "every TAP in Test-Logic-Reset", JsonDocument("reset"));
+    Report(context, "every TAP in Test-Logic-Reset", JsonDocument("reset"));
 }
 
 } // namespace
@@ -158,7 +158,7 @@ void RunCommand(Context &context, const Command &command)
     case CommandKind::Pulses:
         return RunPulses(context, command);
     case CommandKind::Reset:
-        return RunReset(context, command);
+        return RunReset(context);
     case CommandKind::Run:
         break; // main runs scripts
     }

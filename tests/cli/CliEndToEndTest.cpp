@@ -375,3 +375,69 @@ TEST_F(Cli, OpenOcdTakesTheEmittedDeclarations)
 }
 
 } // namespace
+
+namespace {
+
+// The hostile library (tests/console/hostile) in the library's place,
+// misbehaving as ZEQ_HOSTILE says: clear errors, never a crash.
+class HostileCli : public Cli {
+protected:
+    ProgramRun hostile(const std::string &script, std::vector<std::string> args)
+    {
+        std::vector<std::string> env = environment;
+        env.push_back("LD_LIBRARY_PATH=" ZEQ_HOSTILE_DIR);
+        env.push_back("ZEQ_HOSTILE=" + script);
+        args.insert(args.begin(), ZEQ_CLI_PATH);
+        return RunProgram(args, env);
+    }
+};
+
+TEST_F(HostileCli, StatusesWithoutANameAreGivenByNumber)
+{
+    const ProgramRun run = hostile("status=77", {"list"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zeqjtag: JTAG_GetNumDevices: unnamed status (77)\n");
+    const ProgramRun scan = hostile("deviceCount=1,handle=3,failOnly=JTAG_WriteRead,status=4", {"chain"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.err, "zeqjtag: JTAG_WriteRead: ZEQ_IO_ERROR (4)\n");
+}
+
+TEST_F(HostileCli, TextsWithoutAZeroByteAreCutAtTheirBuffer)
+{
+    const ProgramRun list = hostile("deviceCount=2,location=-5,unterminatedTexts=1", {"--json", "list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const json adapters = json::parse(list.out)["adapters"];
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0]["name"].get<std::string>().size(), 50u);
+    EXPECT_EQ(adapters[1]["location"], -5);
+    const ProgramRun version = hostile("unterminatedTexts=1", {"version"});
+    EXPECT_EQ(version.out, "zeqjtag " ZEQ_VERSION_TEXT "\nlibrary v6.6.6 v6.\n");
+    const ProgramRun errors = hostile("failOnly=JTAG_GetErrorCodeString,status=46", {"errors"});
+    EXPECT_EQ(errors.status, 0);
+    EXPECT_EQ(Lines(errors.out).size(), 34u);
+    EXPECT_NE(errors.out.find("(no message)"), std::string::npos);
+}
+
+TEST_F(HostileCli, ByteCountsFarFromTheTruthNeitherCrashNorInventDevices)
+{
+    // Every byte count reported is 2^32 - 1: only the bytes asked for are read.
+    const ProgramRun huge =
+        hostile("deviceCount=1,handle=3,reportBytes=1,bytesReported=4294967295", {"--json", "chain"});
+    ASSERT_EQ(huge.status, 0) << huge.err;
+    const json chain = json::parse(huge.out);
+    EXPECT_EQ(chain["devices"].size(), 1u);
+    EXPECT_EQ(chain["devices"][0]["idcode"], "0x12345679");
+    // The measuring scan reads zeros only: nothing measured, nothing decided.
+    EXPECT_EQ(chain["ir_total"], nullptr);
+    EXPECT_EQ(chain["irlen_decided"], false);
+    // No bytes at all: no end of chain.
+    const ProgramRun none = hostile("deviceCount=1,handle=3,reportBytes=1,bytesReported=0", {"chain"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err.rfind("zeqjtag: no end of chain detected", 0), 0u) << none.err;
+    const ProgramRun read =
+        hostile("deviceCount=1,handle=3,reportBytes=1,bytesReported=0,fill=255", {"dr", "0x5:3", "--read"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "111 (0x7)\n");
+}
+
+} // namespace
