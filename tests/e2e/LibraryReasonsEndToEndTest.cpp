@@ -71,9 +71,9 @@ TEST_F(SilentRemote, TheWindowStaysAliveThroughTheTimeOutAndLogsWhy)
     QTimer::singleShot(1000ms, [&] { paintsAfter = paints; });
 
     const std::size_t from = mark();
-    click(window->btnBlindInterrogation);
-    QTest::qWait(200); // clicks kept for later would run now
-    EXPECT_EQ(logSince(from), (Lines{"JTAG_Read error: ZEQ_IO_ERROR",
+    click(window->btnJTAG_InitDevice); // waits for the target's answer
+    QTest::qWait(200);                 // clicks kept for later would run now
+    EXPECT_EQ(logSince(from), (Lines{"JTAG_InitDevice error: ZEQ_IO_ERROR",
                                      "libzeqjtag: ZW4402D S: remote_bitbang target at 127.0.0.1:" +
                                          std::to_string(target.port()) + ": no answer within 1500 ms"}));
     EXPECT_EQ(cursor, std::optional(Qt::WaitCursor));
