@@ -15,8 +15,16 @@ StandardErrorCapture::StandardErrorCapture()
 {
     std::cerr.flush();
     redirect_ = RedirectStandardError();
-    if (redirect_.active)
+    if (!redirect_.active)
+        return;
+    try {
         drainer_ = std::thread([this] { drain(); });
+    } catch (...) {
+        // No thread to drain the pipe: the standard error is put back at once.
+        RestoreStandardError(redirect_);
+        CloseStandardErrorPipe(redirect_);
+        throw;
+    }
 }
 
 StandardErrorCapture::~StandardErrorCapture()
