@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QScreen>
+#include <QStyle>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,16 +26,38 @@ bool DisplayAvailable()
     return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
-void CentreOnScreen(QWidget &window)
-{
-    if (const QScreen *screen = window.screen()) {
-        QRect frame = window.frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        window.move(frame.topLeft());
-    }
-}
+// What a frame adds around the client area before the window system has
+// said: borders and a title bar.
+constexpr QMargins TypicalFrame(8, 32, 8, 8);
 
 } // namespace
+
+void PlaceOnScreen(QWidget &window)
+{
+    const QScreen *screen = window.screen();
+    if (screen == nullptr)
+        return;
+    const QRect available = screen->availableGeometry();
+    QMargins frame(window.geometry().left() - window.frameGeometry().left(),
+                   window.geometry().top() - window.frameGeometry().top(),
+                   window.frameGeometry().right() - window.geometry().right(),
+                   window.frameGeometry().bottom() - window.geometry().bottom());
+    if (frame.isNull())
+        frame = TypicalFrame;
+    // A screen smaller than the layout gets a smaller window with scroll
+    // bars; where one bar is needed, the other direction makes room for it.
+    const QSize room = available.marginsRemoved(frame).size();
+    QSize wanted = window.size();
+    const int bar = window.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &window);
+    if (wanted.height() > room.height())
+        wanted.rwidth() += bar;
+    if (wanted.width() > room.width())
+        wanted.rheight() += bar;
+    window.resize(wanted.boundedTo(room));
+    QRect outer = QRect(QPoint(0, 0), window.size()).marginsAdded(frame);
+    outer.moveCenter(available.center());
+    window.move(outer.topLeft());
+}
 
 void StartConsoleUnits()
 {
@@ -58,7 +81,7 @@ int RunConsole(int argc, char **argv)
     StartConsoleUnits();
 
     auto window = std::make_unique<TfrmJtagTest>();
-    CentreOnScreen(*window);
+    PlaceOnScreen(*window);
     window->show();
     const int result = application.exec();
 

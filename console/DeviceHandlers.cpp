@@ -22,7 +22,7 @@ std::string NameOf(ZEQ_STATUS status)
 void TfrmJtagTest::btnJTAG_GetNumDevicesClick()
 {
     std::int32_t count = 0;
-    const ZEQ_STATUS status = JTAG_GetNumDevices(&count);
+    const ZEQ_STATUS status = CallLibrary(JTAG_GetNumDevices, &count);
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_GetNumDevices", status);
         return;
@@ -45,8 +45,8 @@ void TfrmJtagTest::btnJTAG_GetDeviceNameLocIDClick()
             continue;
         }
         std::int32_t location = 0;
-        const ZEQ_STATUS status = JTAG_GetDeviceNameLocID(static_cast<std::uint32_t>(i), name.data(),
-                                                          static_cast<std::uint32_t>(name.size()), &location);
+        const ZEQ_STATUS status = CallLibrary(JTAG_GetDeviceNameLocID, static_cast<std::uint32_t>(i), name.data(),
+                                              static_cast<std::uint32_t>(name.size()), &location);
         if (status == ZEQ_SUCCESS) {
             row.DeviceName = TextFromBuffer(name);
             row.LocationID = location;
@@ -66,7 +66,7 @@ void TfrmJtagTest::btnJTAG_OpenClick()
         Log(QStringLiteral("JTAG_Open: an opened handle already exists, use JTAG_Close first"));
         return;
     }
-    const ZEQ_STATUS status = JTAG_Open(&row.Handle);
+    const ZEQ_STATUS status = CallLibrary(JTAG_Open, &row.Handle);
     if (status != ZEQ_SUCCESS) {
         row.Handle = 0; // a failed open may leave anything there
         LogError("JTAG_Open", status);
@@ -93,7 +93,7 @@ void TfrmJtagTest::btnJTAG_OpenExClick()
         // The library gets its own copy: it must never hold on to the row's storage.
         std::vector<char> name(row.DeviceName.begin(), row.DeviceName.end());
         name.push_back('\0');
-        const ZEQ_STATUS status = JTAG_OpenEx(name.data(), row.LocationID, &row.Handle);
+        const ZEQ_STATUS status = CallLibrary(JTAG_OpenEx, name.data(), row.LocationID, &row.Handle);
         if (status != ZEQ_SUCCESS) {
             row.Handle = 0;
             Logf("JTAG_OpenEx: Device ('%s') with location %d has error: %s", row.DeviceName.c_str(), row.LocationID,
@@ -118,7 +118,7 @@ void TfrmJtagTest::btnJTAG_CloseClick()
                      row.DeviceName.c_str(), row.LocationID);
             continue;
         }
-        const ZEQ_STATUS status = JTAG_Close(row.Handle);
+        const ZEQ_STATUS status = CallLibrary(JTAG_Close, row.Handle);
         if (status != ZEQ_SUCCESS) {
             Logf("JTAG_Close: Device ('%s') with location %d has error: %s", row.DeviceName.c_str(), row.LocationID,
                  NameOf(status).c_str());

@@ -2,10 +2,12 @@
 
 #include "BitTextField.h"
 #include "DeviceTable.h"
+#include "LibraryCall.h"
 #include "LibraryText.h"
 #include "LogView.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
+#include "StandardErrorCapture.h"
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
 
@@ -22,6 +24,7 @@ TfrmJtagTest::TfrmJtagTest(QWidget *parent) : QWidget(parent)
 void TfrmJtagTest::Log(const QString &entry)
 {
     mmoInfo->appendEntry(entry);
+    LogLibraryText();
 }
 
 void TfrmJtagTest::LogLine(std::string_view entry)
@@ -37,6 +40,7 @@ void TfrmJtagTest::LogLines(std::span<const std::string> lines)
         decoded.append(LibraryString(line));
     decoded.append(QString());
     mmoInfo->appendLines(decoded);
+    LogLibraryText();
 }
 
 void TfrmJtagTest::Logf(const char *format, ...)
@@ -165,4 +169,25 @@ void TfrmJtagTest::RunHandler(void (TfrmJtagTest::*handler)())
     } catch (...) {
         Log(QStringLiteral("Internal error"));
     }
+    LogLibraryText(); // a last call that logged no line of its own
+}
+
+ZEQ_STATUS TfrmJtagTest::RunCall(const std::function<ZEQ_STATUS()> &call)
+{
+    LogLibraryText(); // an earlier call that logged no line of its own
+    LibraryCallOutcome outcome = RunLibraryCall(call);
+    m_libraryText = StandardErrorLines(outcome.errorText);
+    return outcome.status;
+}
+
+void TfrmJtagTest::LogLibraryText()
+{
+    if (m_libraryText.empty())
+        return;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(m_libraryText.size()));
+    for (const std::string &line : m_libraryText)
+        lines.append(LibraryString(line));
+    m_libraryText.clear();
+    mmoInfo->appendLines(lines);
 }

@@ -12,9 +12,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LogView;
 class MaskedNumericField;
@@ -171,6 +173,15 @@ public:
     // "<head> (<bits>)" for a rendered bit text.
     void LogWithBits(const char *head, const std::string &bits);
 
+    // Every library call of a handler: run as RunLibraryCall runs it, with
+    // what the library writes to its standard error meanwhile logged as
+    // entries of their own after the handler's next line.
+    template <typename EntryPoint, typename... Arguments>
+    ZEQ_STATUS CallLibrary(EntryPoint *entryPoint, Arguments... arguments)
+    {
+        return RunCall([&] { return entryPoint(arguments...); });
+    }
+
     // The device selector keeps the row number with each item.
     void AddDeviceItem(const QString &caption, int row);
     void ShowDevicePanels();
@@ -181,6 +192,12 @@ private:
     // their handlers.
     void BuildLayout();
     void RunHandler(void (TfrmJtagTest::*handler)());
+    ZEQ_STATUS RunCall(const std::function<ZEQ_STATUS()> &call);
+    // Logs what the library wrote during its last call, if not yet logged.
+    void LogLibraryText();
+
+    // The library's standard error from its last call, one entry per line.
+    std::vector<std::string> m_libraryText;
 };
 
 // The library's text as the window shows it: well-formed UTF-8 as its
