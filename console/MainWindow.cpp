@@ -2,7 +2,6 @@
 
 #include "BitTextField.h"
 #include "DeviceTable.h"
-#include "LibraryText.h"
 #include "LogView.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
@@ -24,9 +23,18 @@ void TfrmJtagTest::Log(const QString &entry)
     mmoInfo->appendEntry(entry);
 }
 
+namespace {
+
+QString OwnText(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
+
 void TfrmJtagTest::LogLine(std::string_view entry)
 {
-    Log(LibraryString(entry));
+    Log(OwnText(entry));
 }
 
 void TfrmJtagTest::LogLines(std::span<const std::string> lines)
@@ -34,7 +42,7 @@ void TfrmJtagTest::LogLines(std::span<const std::string> lines)
     QStringList decoded;
     decoded.reserve(static_cast<qsizetype>(lines.size()) + 1);
     for (const std::string &line : lines)
-        decoded.append(LibraryString(line));
+        decoded.append(OwnText(line));
     decoded.append(QString());
     mmoInfo->appendLines(decoded);
 }
@@ -53,20 +61,7 @@ void TfrmJtagTest::Logf(const char *format, ...)
     if (entry.size() >= 256)
         std::vsnprintf(entry.data(), entry.size() + 1, format, again);
     va_end(again);
-    Log(LibraryString(entry));
-}
-
-QString LibraryString(std::string_view text)
-{
-    if (LibraryTextEncoding(text) == TextEncoding::Latin1)
-        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    // QString::fromUtf8 drops a leading byte-order mark; the library's text keeps it.
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    const bool marked = text.starts_with(ByteOrderMark);
-    if (marked)
-        text.remove_prefix(ByteOrderMark.size());
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return marked ? QChar(0xFEFF) + decoded : decoded;
+    Log(OwnText(entry));
 }
 
 void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)

@@ -1,6 +1,7 @@
 // The window as the user meets it: layout, start values, the numeric fields
 // under real key presses, the log convention and closing.
 #include "ConsoleFixture.h"
+#include "LibraryString.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 
