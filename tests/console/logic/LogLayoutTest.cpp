@@ -1,18 +1,83 @@
-// Row arithmetic of the log: wrapping by character count, finding the line of
-// a row, and mapping a cell to a place in the text.
+// Row arithmetic of the log: wrapping at blanks and inside words wider than a
+// row, finding the line of a row, and mapping a cell to a place in the text.
 #include "LogLayout.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
+// Lines of that many characters, none of them a blank.
 LogLayout LayoutOf(int columns, std::initializer_list<std::size_t> lengths)
 {
     LogLayout layout;
     layout.setColumns(columns);
     for (const std::size_t length : lengths)
-        layout.appendLine(length);
+        layout.appendLine(std::u16string(length, u'x'));
     return layout;
+}
+
+// The text of every row of a one-line layout.
+std::vector<std::u16string> Rows(int columns, std::u16string_view line)
+{
+    LogLayout layout;
+    layout.setColumns(columns);
+    layout.appendLine(line);
+    std::vector<std::u16string> rows;
+    for (std::int64_t r = 0; r < layout.rowCount(); ++r) {
+        const LogRow row = layout.row(r);
+        EXPECT_EQ(row.line, 0u);
+        rows.emplace_back(line.substr(row.start, row.length));
+    }
+    return rows;
+}
+
+using U = std::vector<std::u16string>;
+
+TEST(LogLayoutTest, WrapsAtBlanksAndInsideAWordOnlyWhenItIsWiderThanARow)
+{
+    const struct {
+        int columns;
+        std::u16string_view line;
+        U rows;
+    } cases[] = {
+        {10, u"could not check its file", {u"could not", u"check its", u"file"}},
+        {9, u"could not check", {u"could not", u"check"}}, // a blank right at the edge
+        {5, u"a    b", {u"a", u"b"}},                      // a run of blanks hangs whole
+        {5, u"ab cd ", {u"ab cd"}},                        // trailing blanks take no row
+        {4, u"abcdefghij", {u"abcd", u"efgh", u"ij"}},
+        {4, u"ab abcdefghij x", {u"ab", u"abcd", u"efgh", u"ij x"}},
+        {4, u"abcdefgh", {u"abcd", u"efgh"}},
+        {3, u"  abc d", {u"  a", u"bc", u"d"}}, // leading blanks stay with the line's start
+        {10, u"", {u""}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.line.begin(), c.line.end()) + " at " + std::to_string(c.columns));
+        EXPECT_EQ(Rows(c.columns, c.line), c.rows);
+    }
+}
+
+// A read line: its head on the first row, the bit text from the second row on,
+// the whole scan laid out in a handful of steps whatever its length.
+TEST(LogLayoutTest, AMillionBitTextWrapsFromItsOwnRow)
+{
+    const std::u16string head = u"JTAG_ExecuteCmdSequence: JTAG data read ";
+    const std::u16string word = u"(" + std::u16string(1048576, u'1') + u")";
+    LogLayout layout;
+    layout.setColumns(100);
+    layout.appendLine(head + word);
+    ASSERT_EQ(layout.rowCount(), 1 + (1048578 + 99) / 100);
+    EXPECT_EQ(layout.row(0).length, head.size() - 1);
+    EXPECT_EQ(layout.row(1).start, head.size());
+    EXPECT_EQ(layout.row(1).length, 100u);
+    const LogRow last = layout.row(layout.rowCount() - 1);
+    EXPECT_EQ(last.start + last.length, head.size() + word.size());
+    EXPECT_EQ(last.length, 1048578u % 100);
+    layout.setColumns(7);
+    // "JTAG_ExecuteCmdSequence:" alone is wider than 7: four rows, then one a word.
+    EXPECT_EQ(layout.rowCount(), 7 + (1048578 + 6) / 7);
 }
 
 TEST(LogLayoutTest, EveryLineTakesCeilOfItsLengthOverTheColumnsAndAtLeastOneRow)
