@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,68 @@ TEST(LogLayoutTest, WrapsAtBlanksAndInsideAWordOnlyWhenItIsWiderThanARow)
         SCOPED_TRACE(std::string(c.line.begin(), c.line.end()) + " at " + std::to_string(c.columns));
         EXPECT_EQ(Rows(c.columns, c.line), c.rows);
     }
+}
+
+// The same wrap, done the slow way on the text: each row ends at the last run
+// of blanks that starts within it, or after a full row inside a word wider
+// than the rest allows.
+U WrapByHand(int columns, std::u16string_view line)
+{
+    const auto gapStartsAt = [&](std::size_t i) { return line[i] == u' ' && (i == 0 || line[i - 1] != u' '); };
+    const auto c = static_cast<std::size_t>(columns);
+    U rows;
+    std::size_t p = 0;
+    if (line.empty())
+        rows.emplace_back();
+    while (p < line.size()) {
+        if (p + c >= line.size()) {
+            rows.emplace_back(line.substr(p));
+            break;
+        }
+        std::size_t b = p + c;
+        while (b > p && !gapStartsAt(b))
+            --b;
+        if (b > p) {
+            rows.emplace_back(line.substr(p, b - p));
+            for (p = b; p < line.size() && line[p] == u' ';)
+                ++p;
+            continue;
+        }
+        std::size_t wordEnd = p + 1;
+        while (wordEnd < line.size() && !gapStartsAt(wordEnd))
+            ++wordEnd;
+        for (std::size_t full = (wordEnd - p - 1) / c; full > 0; --full, p += c)
+            rows.emplace_back(line.substr(p, c));
+    }
+    return rows;
+}
+
+// Random lines of words and blanks, runs of equal words among them, at every
+// narrow width; and whole read lines in groups of eight at common widths.
+TEST(LogLayoutTest, AgreesWithWrappingByHand)
+{
+    std::mt19937 random(18);
+    for (int trial = 0; trial < 500; ++trial) {
+        std::u16string line;
+        const int words = static_cast<int>(random() % 12);
+        for (int w = 0; w < words; ++w) {
+            const std::size_t blanks = random() % 4 == 0 ? random() % 4 : 1;
+            const std::size_t letters = random() % 3 == 0 ? 8 : random() % 15;
+            const std::size_t repeat = random() % 4 == 0 ? 1 + random() % 6 : 1;
+            for (std::size_t r = 0; r < repeat; ++r)
+                line += std::u16string(letters, u'a' + static_cast<char16_t>(w)) + std::u16string(blanks, u' ');
+        }
+        if (random() % 2)
+            line = line.substr(0, line.size() - std::min<std::size_t>(line.size(), random() % 3));
+        for (int columns = 1; columns <= 20; ++columns)
+            ASSERT_EQ(Rows(columns, line), WrapByHand(columns, line)) << "trial " << trial << " at " << columns;
+    }
+    std::u16string read = u"JTAG_Read: JTAG data read (";
+    for (int group = 0; group < 65535; ++group)
+        read += (group ? u" " : u"") + std::u16string(8, group % 2 ? u'1' : u'0');
+    read += u")";
+    for (const int columns : {7, 9, 100, 4096})
+        EXPECT_EQ(Rows(columns, read), WrapByHand(columns, read)) << columns;
 }
 
 // A read line: its head on the first row, the bit text from the second row on,
