@@ -8,6 +8,8 @@
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
 
+#include <QKeyEvent>
+
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -77,6 +79,19 @@ void TfrmJtagTest::FormCreate()
         Log(QStringLiteral("Library not loaded - ZEQJTAG.DLL not found or functions missing"));
         pnlTest->hide();
     }
+}
+
+void TfrmJtagTest::keyPressEvent(QKeyEvent *event)
+{
+    // A push button leaves Enter to its parents unless it is a dialog's
+    // default, so the key arrives here from the focused button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (auto *button = qobject_cast<QPushButton *>(focusWidget()); enter && modifiers == Qt::NoModifier && button) {
+        button->click();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmJtagTest::btnExitClick()

@@ -174,6 +174,10 @@ public:
     void ShowDevicePanels();
     void HideDevicePanels();
 
+protected:
+    // Enter and the keypad's Enter press the focused push button, as on Windows.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     // Creates the controls, binds them to their members and their clicks to
     // their handlers.
