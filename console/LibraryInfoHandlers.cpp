@@ -1,6 +1,7 @@
 // The library's version and its own messages for status codes.
 #include "MainWindow.h"
 
+#include "LibraryString.h"
 #include "LibraryText.h"
 #include "MaskedNumericField.h"
 #include "ZEQJTAGDllInterface.h"
@@ -26,7 +27,7 @@ void TfrmJtagTest::btnJTAG_GetDllVersionClick()
     std::vector<char> version(ZEQ_DLL_VERSION_BUFFER_SIZE, '\0');
     const ZEQ_STATUS status = CallLibrary(JTAG_GetDllVersion, version.data(), SizeOf(version));
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_GetDllVersion: DLL Version '%s'", TextFromBuffer(version).c_str());
+        Log(QStringLiteral("JTAG_GetDllVersion: DLL Version '%1'").arg(LibraryString(TextFromBuffer(version))));
     else
         LogError("JTAG_GetDllVersion", status);
 }
@@ -42,7 +43,7 @@ void TfrmJtagTest::btnJTAG_GetErrorCodeStringClick()
     const ZEQ_STATUS status =
         CallLibrary(JTAG_GetErrorCodeString, LanguageCode, Low32(*value), message.data(), SizeOf(message));
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_GetErrorCodeString: Error string '%s'", TextFromBuffer(message).c_str());
+        Log(QStringLiteral("JTAG_GetErrorCodeString: Error string '%1'").arg(LibraryString(TextFromBuffer(message))));
     else
         LogError("JTAG_GetErrorCodeString", status);
 }
@@ -53,6 +54,7 @@ void TfrmJtagTest::btnGetAllErrorCodesClick()
     for (std::uint32_t code = 0; code < ListedCodes; ++code) {
         // Codes the library does not describe are left out without a word.
         if (CallLibrary(JTAG_GetErrorCodeString, LanguageCode, code, message.data(), SizeOf(message)) == ZEQ_SUCCESS)
-            Logf("Status code %2.2d: '%s'", static_cast<int>(code), TextFromBuffer(message).c_str());
+            Log(QStringLiteral("Status code %1: '%2'")
+                    .arg(QString::asprintf("%2.2d", static_cast<int>(code)), LibraryString(TextFromBuffer(message))));
     }
 }

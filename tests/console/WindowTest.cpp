@@ -1,6 +1,8 @@
 // The window as the user meets it: layout, start values, the numeric fields
 // under real key presses, the log convention and closing.
 #include "ConsoleFixture.h"
+#include "LibraryString.h"
+#include "MaskedNumericField.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 
@@ -316,6 +318,48 @@ TEST(LibraryString, KeepsEveryByteOfTheText)
     EXPECT_EQ(LibraryString("M\xC3\xA4rz"), QString::fromUtf8("M\xC3\xA4rz"));
     EXPECT_EQ(LibraryString("\xEF\xBB\xE4"), QString::fromLatin1("\xEF\xBB\xE4"));
     EXPECT_EQ(LibraryString(std::string_view("a\0b", 3)).size(), 3);
+}
+
+// As on Windows: Enter presses the focused push button, and only that.
+TEST_F(WindowTest, EnterAndKeypadEnterPressTheFocusedButton)
+{
+    fake.deviceCount = 2;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &k : keys) {
+        const std::size_t before = mark();
+        window->btnJTAG_GetNumDevices->setFocus();
+        QTest::keyClick(window->btnJTAG_GetNumDevices, k.key, k.modifiers);
+        EXPECT_EQ(logSince(before), std::vector<std::string>{"JTAG_GetNumDevices: 2 ZW4402D devices available"});
+    }
+    const std::size_t before = mark();
+    window->mskErrorCode->setFocus();
+    QTest::keyClick(window->mskErrorCode, Qt::Key_Return);
+    window->btnJTAG_GetNumDevices->setFocus();
+    QTest::keyClick(window->btnJTAG_GetNumDevices, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(logSince(before), std::vector<std::string>{}) << "Enter elsewhere, or with Ctrl, presses nothing";
+}
+
+// Long adapter names differ at their end: the open list shows each whole.
+TEST_F(WindowTest, DeviceListShowsLongNamesWhole)
+{
+    SelectorComboBox *box = window->cmbDevices;
+    for (int row = 0; row < 10; ++row)
+        window->AddDeviceItem(
+            QStringLiteral("%1: ZW4402D adapter on the far end of the long bench, number %1").arg(row), row);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->view()->isVisible());
+    const QFontMetrics metrics(box->view()->font());
+    const int shown = box->view()->viewport()->width();
+    EXPECT_GE(shown, box->view()->sizeHintForColumn(0)) << "as wide as the widest item asks";
+    for (int row = 0; row < box->count(); ++row)
+        EXPECT_GT(shown, metrics.horizontalAdvance(box->itemText(row))) << row;
+    EXPECT_EQ(box->view()->textElideMode(), Qt::ElideLeft) << "where the screen is narrower still";
+    box->hidePopup();
+    EXPECT_EQ(box->geometry(), QRect(25, 18, 184, 21)) << "the closed box keeps its place and size";
 }
 
 TEST_F(WindowTest, ExitClosesTheWindowWithoutAsking)
