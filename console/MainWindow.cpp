@@ -19,6 +19,8 @@
 TfrmJtagTest::TfrmJtagTest(QWidget *parent) : QWidget(parent)
 {
     BuildLayout();
+    for (QPushButton *button : findChildren<QPushButton *>())
+        button->installEventFilter(this);
     FormCreate();
 }
 
@@ -85,17 +87,19 @@ void TfrmJtagTest::FormCreate()
     }
 }
 
-void TfrmJtagTest::keyPressEvent(QKeyEvent *event)
+bool TfrmJtagTest::eventFilter(QObject *watched, QEvent *event)
 {
-    // A push button leaves Enter to its parents unless it is a dialog's
-    // default, so the key arrives here from the focused button.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (auto *button = qobject_cast<QPushButton *>(focusWidget()); enter && modifiers == Qt::NoModifier && button) {
-        button->click();
-        return event->accept();
+    // A push button outside a dialog ignores Enter unless it is a default.
+    auto *button = qobject_cast<QPushButton *>(watched);
+    if (button && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
     }
-    QWidget::keyPressEvent(event);
+    return QWidget::eventFilter(watched, event);
 }
 
 void TfrmJtagTest::btnExitClick()

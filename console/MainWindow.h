@@ -186,8 +186,9 @@ public:
     void HideDevicePanels();
 
 protected:
-    // Enter and the keypad's Enter press the focused push button, as on Windows.
-    void keyPressEvent(QKeyEvent *event) override;
+    // Enter and the keypad's Enter press the push button they are typed
+    // into, as on Windows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Creates the controls, binds them to their members and their clicks to
