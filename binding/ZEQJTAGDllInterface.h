@@ -5,11 +5,6 @@
 
 #include "zeqjtag.h"
 
-// The library's SONAME, found by the platform's standard search: the console's
-// RUNPATH names its own folder and the library folder beside it, never the
-// current directory.
-inline constexpr const char *JtagLibraryFileName = "libzeqjtag.so.1";
-
 extern void *JtagLibraryHandle;
 extern bool JtagLibraryLoaded;
 

@@ -4,7 +4,7 @@
 // word 0x000000FF marks the end of the chain.
 #pragma once
 
-#include "BitStringCodec.h"
+#include "ByteArray.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // The pure parts of reading one device's IDCODE.
 #pragma once
 
-#include "BitStringCodec.h"
+#include "ByteArray.h"
 
 #include <cstdint>
 #include <string>

@@ -1,22 +1,13 @@
 // Bit-text conversion at the sizes a long scan produces.
 #include "BitStringCodec.h"
+#include "RandomBytes.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <random>
 #include <string>
 
 namespace {
-
-TByteArray RandomBytes(std::size_t size)
-{
-    std::mt19937 rng(static_cast<std::uint32_t>(size));
-    TByteArray bytes(size);
-    for (auto &b : bytes)
-        b = static_cast<std::uint8_t>(rng());
-    return bytes;
-}
 
 void BM_BytesToBitString(benchmark::State &state)
 {

@@ -5,6 +5,7 @@
 #include "LogView.h"
 #include "MainWindow.h"
 #include "MaskedNumericField.h"
+#include "RandomBytes.h"
 
 #include <QApplication>
 #include <QTest>
@@ -15,18 +16,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <random>
 
 namespace {
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size)
-{
-    std::mt19937 rng(static_cast<std::uint32_t>(size));
-    std::vector<std::uint8_t> bytes(size);
-    for (auto &b : bytes)
-        b = static_cast<std::uint8_t>(rng());
-    return bytes;
-}
 
 // A shown window with the device panels open on row 0.
 struct Console {

@@ -9,10 +9,12 @@
 //
 //   bench_write_field [--runs N] [--limit-gb G] [--limit-s S] [--no-baseline]
 #include "BitStringCodec.h"
+#include "BitText.h"
 #include "BitTextField.h"
 #include "FakeJtagLibrary.h"
 #include "LogView.h"
 #include "MainWindow.h"
+#include "RandomBytes.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -34,7 +36,6 @@
 #include <limits>
 #include <memory>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -51,29 +52,6 @@ struct Options {
 
 enum class Subject { Ours, Bare };
 enum class Figure { Paste, KeyAtEnd, KeyAtStart, WriteReadClick, Memory, Codec, LogLine };
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size)
-{
-    std::mt19937 rng(12345);
-    std::vector<std::uint8_t> bytes(size);
-    for (auto &b : bytes)
-        b = static_cast<std::uint8_t>(rng());
-    return bytes;
-}
-
-// Scan bit 0 rightmost; a blank after every `group` bits counted from the right.
-QString BitText(const std::vector<std::uint8_t> &bytes, std::size_t group)
-{
-    const std::size_t bits = 8 * bytes.size();
-    QString text;
-    text.reserve(static_cast<qsizetype>(2 * bits));
-    for (std::size_t k = bits; k-- > 0;) {
-        text += QChar(u'0' + ((bytes[k / 8] >> (k % 8)) & 1));
-        if (k != 0 && k % group == 0)
-            text += u' ';
-    }
-    return text;
-}
 
 double Milliseconds(std::chrono::steady_clock::duration d)
 {
@@ -166,7 +144,7 @@ void Measure(Subject subject, Figure figure, int runs, FILE *out)
     char name[] = "bench_write_field";
     char *argv[] = {name, nullptr};
     QApplication application(argc, argv);
-    const std::vector<std::uint8_t> bytes = RandomBytes(ScanBytes);
+    const std::vector<std::uint8_t> bytes = RandomBytes(ScanBytes, 12345);
     const QString text = BitText(bytes, 8);
     const auto report = [out](double value) {
         std::fprintf(out, "%.6f\n", value);

@@ -2,6 +2,7 @@
 
 #include "sim/BitVector.h"
 #include "sim/TapController.h"
+#include "zeqjtag.h"
 
 #include <cstddef>
 #include <vector>
@@ -25,8 +26,8 @@ struct ScanCommand {
 // The commands queued on one adapter, run together by Execute.
 class CommandSequence {
 public:
-    // What one Execute may return.
-    static constexpr std::size_t MaxReadBytes = 131072;
+    // What one Execute may return: the caller's buffer.
+    static constexpr std::size_t MaxReadBytes = ZEQ_EXECUTE_BUFFER_SIZE;
     // Bounds the memory that queued write data may take.
     static constexpr std::size_t MaxWriteBytes = 16u << 20;
 

@@ -24,13 +24,6 @@ protected:
         openFirstDevice();
     }
 
-    Lines clicked(QAbstractButton *button)
-    {
-        const std::size_t from = mark();
-        click(button);
-        return logSince(from);
-    }
-
     QAbstractButton *button(const char *name) const
     {
         const std::map<std::string, QAbstractButton *> buttons = {

@@ -20,13 +20,6 @@ protected:
         click(window->btnJTAG_GetDeviceNameLocID);
     }
 
-    Lines clicked(QAbstractButton *button)
-    {
-        const std::size_t from = mark();
-        click(button);
-        return logSince(from);
-    }
-
     Lines selectorItems() const
     {
         Lines items;

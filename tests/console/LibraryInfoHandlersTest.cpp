@@ -9,15 +9,7 @@ using Args = std::vector<std::int64_t>;
 
 namespace {
 
-class LibraryInfo : public ConsoleFixture {
-protected:
-    Lines clicked(QAbstractButton *button)
-    {
-        const std::size_t from = mark();
-        click(button);
-        return logSince(from);
-    }
-};
+using LibraryInfo = ConsoleFixture;
 
 TEST_F(LibraryInfo, VersionLineAndFailure)
 {

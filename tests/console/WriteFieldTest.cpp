@@ -1,38 +1,14 @@
 // The write field through its keys and mouse: whole scans pasted, edited and
 // sent, and the line-edit behaviour at normal sizes.
+#include "BitText.h"
+#include "RandomBytes.h"
 #include "ScanFixture.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QMenu>
 
-#include <random>
-
 namespace {
-
-// A text for `bytes` as the user writes it: scan bit 0 rightmost, with
-// `blank` after every `group` bits counted from the right (0: no blanks).
-QString BitText(const std::vector<std::uint8_t> &bytes, std::size_t group)
-{
-    const std::size_t bits = 8 * bytes.size();
-    QString text;
-    text.reserve(static_cast<qsizetype>(2 * bits));
-    for (std::size_t k = bits; k-- > 0;) {
-        text += QChar(u'0' + ((bytes[k / 8] >> (k % 8)) & 1));
-        if (group != 0 && k != 0 && k % group == 0)
-            text += u' ';
-    }
-    return text;
-}
-
-std::vector<std::uint8_t> RandomBytes(std::size_t size)
-{
-    std::mt19937 rng(static_cast<std::uint32_t>(size));
-    std::vector<std::uint8_t> bytes(size);
-    for (auto &b : bytes)
-        b = static_cast<std::uint8_t>(rng());
-    return bytes;
-}
 
 class WriteFieldTest : public ScanFixture {
 protected:

@@ -59,7 +59,7 @@ wine "$x64/bin/zeqjtag-rbb-server.exe" --version </dev/null | tr -d '\r' | grep 
 
 echo "== Windows i686: ZEQJTAG.DLL exports"
 i686-w64-mingw32-objdump -p "$x86/bin/ZEQJTAG.DLL" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
-cmake -DLIBRARY="$x86/bin/ZEQJTAG.DLL" -DOBJDUMP=i686-w64-mingw32-objdump -DHEADER=binding/zeqjtag.h \
+cmake -DLIBRARY="$x86/bin/ZEQJTAG.DLL" -DOBJDUMP=i686-w64-mingw32-objdump -DHEADER=include/zeqjtag/zeqjtag.h \
       -P tests/library/api/CheckExports.cmake
 
 echo "== Windows x86_64 remote adapter against the Linux zeqjtag-rbb-server"

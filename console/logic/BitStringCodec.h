@@ -2,12 +2,11 @@
 // bit 0, the first bit on the wire; scan bit k sits in byte k / 8 at bit k % 8.
 #pragma once
 
+#include "ByteArray.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
-
-using TByteArray = std::vector<std::uint8_t>;
 
 // Bit counts are the library's type, unsigned 32 bits, from the field to the call.
 
