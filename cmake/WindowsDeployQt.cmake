@@ -1,10 +1,13 @@
 # What windeployqt puts beside a Qt Widgets program, installed beside the
 # console: the Qt libraries it links, the Windows platform plugin, the native
-# style, and the MinGW-w64 runtime those Qt libraries were built against (the
-# project's own programs and ZEQJTAG.DLL carry theirs).
+# style, and with MinGW-w64 the runtime those Qt libraries were built against
+# (the project's own programs and ZEQJTAG.DLL carry theirs).
 set(ZEQ_QT_LIBRARIES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
 set(ZEQ_MINGW_RUNTIME)
-foreach(runtime libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+if(MINGW)
+  set(ZEQ_MINGW_RUNTIME_NAMES libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+endif()
+foreach(runtime IN LISTS ZEQ_MINGW_RUNTIME_NAMES)
   execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${runtime}
     OUTPUT_VARIABLE runtime_path OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT IS_ABSOLUTE "${runtime_path}" OR NOT EXISTS "${runtime_path}")

@@ -10,14 +10,13 @@ ZEQ_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev nlohmann-json3-dev fonts-lib
 # libFuzzer, what builds and checks the Debian packages (pkg-config and cmake
 # also build the packaged example), and for the Windows stage: the MinGW-w64
 # cross compilers, Ninja and Debian's host Qt tools for the Qt for Windows
-# build, Wine for both widths (Debian's wine64 has no wine launcher of its
-# own; wine32 needs the i386 architecture), a virtual X display with what
-# clicks, copies and photographs the window there, and NSIS with zip for the
-# installer and the portable archive.
+# build, Wine (Debian's wine64 has no wine launcher of its own), a virtual X
+# display with what clicks, copies and photographs the window there, and NSIS
+# with zip for the installer and the portable archive.
 ZEQ_TEST_PACKAGES=(libgtest-dev libbenchmark-dev openocd clang-14 libclang-rt-14-dev pkg-config
                    build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
                    g++-mingw-w64-x86-64 g++-mingw-w64-i686 ninja-build qt6-base-dev-tools
-                   wine wine64 wine32:i386 xvfb xauth xdotool xclip imagemagick nsis zip unzip)
+                   wine wine64 xvfb xauth xdotool xclip imagemagick nsis zip unzip)
 
 zeq_missing_packages() {
     local missing=() package
@@ -34,26 +33,16 @@ zeq_install_packages() {
     missing=$(zeq_missing_packages "$@")
     [ -z "$missing" ] && return 0
     local install="apt-get install -y --no-install-recommends $missing"
-    # A package of another architecture (wine32:i386) needs that architecture
-    # added before the package lists are read.
-    local architectures=() architecture
-    for architecture in $(tr ' ' '\n' <<<"$missing" | sed -n 's/^.*:\([a-z0-9]*\)$/\1/p' | sort -u); do
-        dpkg --print-foreign-architectures | grep -qx "$architecture" || architectures+=("$architecture")
-    done
     if [ "$(id -u)" -eq 0 ]; then
         echo "Installing: $missing"
-        for architecture in "${architectures[@]}"; do dpkg --add-architecture "$architecture"; done
         DEBIAN_FRONTEND=noninteractive apt-get update -qq
         DEBIAN_FRONTEND=noninteractive $install
     elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
         echo "Installing: $missing"
-        for architecture in "${architectures[@]}"; do sudo dpkg --add-architecture "$architecture"; done
         sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq
         sudo DEBIAN_FRONTEND=noninteractive $install
     else
         echo "These Debian packages are missing; install them as root, then run this again:"
-        for architecture in "${architectures[@]}"; do echo "  sudo dpkg --add-architecture $architecture"; done
-        echo "  sudo apt-get update"
         echo "  sudo $install"
         exit 1
     fi

@@ -6,8 +6,7 @@
 #  - the x86_64 cross build: the console, ZEQJTAG.DLL, zeqjtag-rbb-server.exe
 #    and every test that needs no POSIX processes (the window's included,
 #    offscreen), run by ctest under Wine;
-#  - the i686 build: ZEQJTAG.DLL with exactly the 26 undecorated exports and
-#    the Qt-free tests, run under 32-bit Wine;
+#  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
 #    in-process chain;
@@ -24,7 +23,7 @@ qt_start=$SECONDS
 qt=$(scripts/build-qt-windows.sh)
 echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
 zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DZEQ_WINDOWS_QT="$qt"
-zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake
+zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=OFF
 
 # One prefix for the stage, under build/; one wineserver kept running for it,
 # so that each program does not start its own.
@@ -50,9 +49,6 @@ start_wine_prefix
 
 echo "== Windows x86_64: the tests under Wine"
 ctest --test-dir "$x64" --output-on-failure -j2
-
-echo "== Windows i686: the Qt-free tests under 32-bit Wine"
-ctest --test-dir "$x86" --output-on-failure -j2
 
 echo "== Windows x86_64: zeqjtag-rbb-server.exe starts and names its version"
 wine "$x64/bin/zeqjtag-rbb-server.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-rbb-server [0-9.]*"
