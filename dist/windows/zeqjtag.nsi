@@ -4,7 +4,8 @@
 ; FILES holds install-files.nsh and uninstall-files.nsh, the lists of what
 ; is installed, so that the uninstaller removes exactly what was installed.
 ; Runs silently with /S; the uninstaller too.
-Unicode true
+; A 64-bit installer for 64-bit programs: it runs where they run.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define PRODUCT "ZEQJTAG bench console"
