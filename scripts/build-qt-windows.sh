@@ -51,7 +51,8 @@ configure_args=(
     -DFEATURE_opengl=OFF
     -DFEATURE_dynamicgl=OFF
     -DFEATURE_vulkan=OFF
-    -DFEATURE_direct2d=OFF
+    # Direct2D stays: Qt 6.4.2's Gui builds its DirectWrite font database
+    # only with it, and the Windows plugin uses that database regardless.
     # Debian's source has no tablet header.
     -DFEATURE_tabletevent=OFF
     -DFEATURE_system_zlib=OFF
@@ -76,26 +77,32 @@ for tool in moc rcc uic; do
     [ -x /usr/lib/qt6/libexec/$tool ] || { echo "/usr/lib/qt6/libexec/$tool is missing (qt6-base-dev-tools)" >&2; exit 1; }
 done
 
+# The download and the build folder stay until the install is complete: a
+# run that was stopped or failed goes on where it ended.
 work=$cache_root/qt-$qt_version-$triplet-$settings_hash.work
-rm -rf "$work" "$prefix"
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts" "$work/source"
-trap 'rm -rf "$work"' EXIT
-
-echo "Downloading Debian's qt6-base $qt_version source" >&2
-echo "deb-src [signed-by=$keyring] $mirror bookworm main" >"$work/apt/sources.list"
-apt_private=(-o Dir::Etc::SourceList="$work/apt/sources.list" -o Dir::Etc::SourceParts="$work/apt/parts"
-             -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache"
-             -o APT::Sandbox::User="$(id -un)" -qq)
-apt-get "${apt_private[@]}" update >&2
-source_version=$(apt-cache "${apt_private[@]}" showsrc qt6-base |
-                 sed -n 's/^Version: //p' | grep "^$qt_version+" | sort -V | tail -1)
-[ -n "$source_version" ] || { echo "no qt6-base $qt_version source at $mirror" >&2; exit 1; }
-(cd "$work/source" && apt-get "${apt_private[@]}" source "qt6-base=$source_version" >&2)
-src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-*")
+rm -rf "$prefix"
+src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-*" 2>/dev/null || true)
+if [ -z "$src" ]; then
+    echo "Downloading Debian's qt6-base $qt_version source" >&2
+    rm -rf "$work"
+    mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts" "$work/source"
+    echo "deb-src [signed-by=$keyring] $mirror bookworm main" >"$work/apt/sources.list"
+    apt_private=(-o Dir::Etc::SourceList="$work/apt/sources.list" -o Dir::Etc::SourceParts="$work/apt/parts"
+                 -o Dir::State::Lists="$work/apt/lists" -o Dir::Cache="$work/apt/cache"
+                 -o APT::Sandbox::User="$(id -un)" -qq)
+    apt-get "${apt_private[@]}" update >&2
+    source_version=$(apt-cache "${apt_private[@]}" showsrc qt6-base |
+                     sed -n 's/^Version: //p' | grep "^$qt_version+" | sort -V | tail -1)
+    [ -n "$source_version" ] || { echo "no qt6-base $qt_version source at $mirror" >&2; exit 1; }
+    (cd "$work/source" && apt-get "${apt_private[@]}" source "qt6-base=$source_version" >&2)
+    src=$(find "$work/source" -mindepth 1 -maxdepth 1 -type d -name "qt6-base-*")
+fi
+source_version=$(cd "$src" && dpkg-parsechangelog -S Version)
 
 echo "Building Qt $qt_version for $triplet into $prefix" >&2
 cmake -S "$src" -B "$work/build" --log-level=WARNING "${configure_args[@]}" -DCMAKE_INSTALL_PREFIX="$prefix" >&2
 cmake --build "$work/build" -j"$(nproc)" >&2
 cmake --install "$work/build" >&2
 echo "$source_version" >"$stamp"
+rm -rf "$work"
 echo "$prefix"
