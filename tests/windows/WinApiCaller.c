@@ -13,6 +13,7 @@
 typedef DWORD(WINAPI *GetNumDevicesFn)(INT32 *);
 typedef DWORD(WINAPI *GetDeviceNameLocIDFn)(UINT32, char *, UINT32, INT32 *);
 typedef DWORD(WINAPI *OpenExFn)(const char *, INT32, INT32 *);
+typedef DWORD(WINAPI *InitDeviceFn)(INT32, UINT32);
 typedef DWORD(WINAPI *SetLoopbackFn)(INT32, DWORD);
 typedef DWORD(WINAPI *WriteReadFn)(INT32, DWORD, UINT32, const BYTE *, UINT32, BYTE *, UINT32 *, UINT32);
 typedef DWORD(WINAPI *CloseFn)(INT32);
@@ -42,14 +43,15 @@ int main(void)
     if (!library)
         return 1;
 
-#define FIND(type, name)                                               \
+#define FIND(type, name)                                              \
     type name = (type)(void (*)(void))GetProcAddress(library, #name); \
     check(name != NULL, "GetProcAddress " #name);                     \
-    if (!name)                                                         \
-        return 1
+    if (!name)                                                        \
+    return 1
     FIND(GetNumDevicesFn, JTAG_GetNumDevices);
     FIND(GetDeviceNameLocIDFn, JTAG_GetDeviceNameLocID);
     FIND(OpenExFn, JTAG_OpenEx);
+    FIND(InitDeviceFn, JTAG_InitDevice);
     FIND(SetLoopbackFn, JTAG_SetLoopback);
     FIND(WriteReadFn, JTAG_WriteRead);
     FIND(CloseFn, JTAG_Close);
@@ -65,13 +67,13 @@ int main(void)
     check(JTAG_GetNumDevices(&count) == 0 && count > 0, "JTAG_GetNumDevices");
     char name[50] = "";
     INT32 location = -1;
-    check(JTAG_GetDeviceNameLocID(0, name, sizeof name, &location) == 0 && name[0] != '\0',
-          "JTAG_GetDeviceNameLocID");
+    check(JTAG_GetDeviceNameLocID(0, name, sizeof name, &location) == 0 && name[0] != '\0', "JTAG_GetDeviceNameLocID");
     printf("adapter 0: %s at %ld\n", name, (long)location);
 
     /* Loop-back: what is written comes back, over eight arguments. */
     INT32 handle = 0;
     check(JTAG_OpenEx(name, location, &handle) == 0, "JTAG_OpenEx");
+    check(JTAG_InitDevice(handle, 5) == 0, "JTAG_InitDevice");
     check(JTAG_SetLoopback(handle, 0xFFFFFFFFu) == 0, "JTAG_SetLoopback");
     const BYTE written[3] = {0xA5, 0x3C, 0x01};
     BYTE read[3] = {0};

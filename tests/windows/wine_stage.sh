@@ -2,26 +2,34 @@
 # tests/windows/wine_stage.sh NATIVE_BUILD_DIR
 # The Windows builds, proven on Linux with MinGW-w64 and Wine (run by ./test
 # after the Linux stages, from the top of the source tree):
-#  - Qt for Windows, built once by scripts/build-qt-windows.sh into its cache;
-#  - the x86_64 cross build: the console, ZEQJTAG.DLL, zeqjtag-rbb-server.exe
-#    and every test that needs no POSIX processes (the window's included,
+#  - with ZEQ_WINDOWS_CONSOLE=1, Qt for Windows, built once by
+#    scripts/build-qt-windows.sh into its cache, and with it the console;
+#  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
+#    test that needs no POSIX processes (with the console: the window's too,
 #    offscreen), run by ctest under Wine;
 #  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
 #    in-process chain;
-#  - the installer and the portable zip, the installer run silently in a
-#    fresh Wine prefix, the installed console started on a virtual X display
-#    and clicked, then uninstalled silently.
+#  - with the console: the installer and the portable zip, the installer run
+#    silently in a fresh Wine prefix, the installed console started on a
+#    virtual X display and clicked, then uninstalled silently.
 set -euo pipefail
 . scripts/common.sh
 native=${1:?native build folder}
 x64=build/mingw-x86_64
 x86=build/mingw-i686
 
-qt_start=$SECONDS
-qt=$(scripts/build-qt-windows.sh)
-echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
+# The console for Windows, its tests and the installer need Qt for Windows,
+# built from source on the first run (ZEQ_WINDOWS_CONSOLE=1; not yet part of
+# every run).
+console=${ZEQ_WINDOWS_CONSOLE:-0}
+qt=
+if [ "$console" = 1 ]; then
+    qt_start=$SECONDS
+    qt=$(scripts/build-qt-windows.sh)
+    echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
+fi
 zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DZEQ_WINDOWS_QT="$qt"
 zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=OFF
 
@@ -91,6 +99,7 @@ echo "The listings are the same"
 cleanup_remote
 trap 'wineserver -k || true' EXIT
 
+[ "$console" = 1 ] || exit 0
 echo "== Windows x86_64: the installer and the portable zip"
 packages=$(scripts/build-windows-installer.sh "$x64" build/windows-package)
 echo "$packages"
