@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <utility>
 
 namespace {
 
@@ -46,36 +47,51 @@ TByteArray ChainScanPattern()
     return pattern;
 }
 
-ChainWalkResult WalkChain(TByteArray received, std::uint32_t receivedCount)
+ChainRegisterWalk WalkChainRegisters(TByteArray received, std::uint32_t receivedCount)
 {
     const std::size_t n =
         std::min({static_cast<std::size_t>(receivedCount), received.size(), static_cast<std::size_t>(ChainScanBytes)});
 
-    ChainWalkResult result;
-    int counter = 0;
+    ChainRegisterWalk result;
     std::size_t offset = 0;
     std::size_t bitCount = 0;
     while (offset + 4 <= n) {
         const std::uint32_t word = LittleEndianWord(received.data() + offset);
-        if (word & 1u) {
-            if (word != EndOfChainMarker)
-                AddDeviceLines(result.lines, counter + 1, word);
-            offset += 4;
-            bitCount += 32;
-        } else {
-            char line[80];
-            std::snprintf(line, sizeof line, "  Device %2.2d has no identification (bypass detected)", counter + 1);
-            result.lines.emplace_back(line);
-            DropOneBit(received, offset, n);
-            bitCount += 1;
-        }
-        ++counter;
         if (word == EndOfChainMarker) {
             result.endOfChainFound = true;
             break;
+        }
+        if (word & 1u) {
+            result.registers.emplace_back(word);
+            offset += 4;
+            bitCount += 32;
+        } else {
+            result.registers.emplace_back(std::nullopt);
+            DropOneBit(received, offset, n);
+            bitCount += 1;
         }
         if (bitCount > 8 * n)
             break;
     }
     return result;
+}
+
+std::vector<std::string> ChainDeviceLines(const ChainRegisters &registers)
+{
+    std::vector<std::string> lines;
+    int number = 0;
+    for (const std::optional<std::uint32_t> &idcode : registers) {
+        ++number;
+        if (idcode)
+            AddDeviceLines(lines, number, *idcode);
+        else
+            lines.push_back(FormatLine("  Device %2.2d has no identification (bypass detected)", number));
+    }
+    return lines;
+}
+
+ChainWalkResult WalkChain(TByteArray received, std::uint32_t receivedCount)
+{
+    ChainRegisterWalk walk = WalkChainRegisters(std::move(received), receivedCount);
+    return {walk.endOfChainFound, ChainDeviceLines(walk.registers)};
 }

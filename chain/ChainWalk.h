@@ -7,6 +7,7 @@
 #include "ByteArray.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,11 +17,26 @@ inline constexpr std::uint32_t ChainScanBytes = ChainScanBits / 8;
 // The pattern shifted in: 0xFF then zeros.
 TByteArray ChainScanPattern();
 
+// The registers the walk met, last device of the chain (nearest TDO) first:
+// an IDCODE, or nothing for a BYPASS register.
+using ChainRegisters = std::vector<std::optional<std::uint32_t>>;
+
+struct ChainRegisterWalk {
+    bool endOfChainFound = false;
+    ChainRegisters registers; // without the end marker; when it was not found, everything met
+};
+
+// Walks bytes 0 .. min(receivedCount, received.size(), 68) - 1 of received.
+// Never reads past them.
+ChainRegisterWalk WalkChainRegisters(TByteArray received, std::uint32_t receivedCount);
+
+// The window's lines for the registers, numbered from 01.
+std::vector<std::string> ChainDeviceLines(const ChainRegisters &registers);
+
 struct ChainWalkResult {
     bool endOfChainFound = false;
     std::vector<std::string> lines; // the device lines, last device of the chain first
 };
 
-// Walks bytes 0 .. min(receivedCount, received.size(), 68) - 1 of received.
-// Never reads past them.
+// The walk with the window's lines.
 ChainWalkResult WalkChain(TByteArray received, std::uint32_t receivedCount);

@@ -18,7 +18,9 @@ else
     tar --exclude=./build --exclude=./.git -cf - . | tar -xf - -C "$out/src"
 fi
 
-(cd "$out/src" && dpkg-buildpackage -us -uc -b -j"$(nproc)")
+# Debian's own interpreters build the packages: a python3 of another
+# installation earlier in PATH (pyenv, a virtualenv) lacks pybuild's modules.
+(cd "$out/src" && PATH="/usr/bin:/bin:$PATH" dpkg-buildpackage -us -uc -b -j"$(nproc)")
 
 desktop-file-validate "$out/src/debian/zeqjtag-console/usr/share/applications/zeqjtag-console.desktop"
 lintian --fail-on error --info "$out"/zeqjtag_*.changes

@@ -3,6 +3,7 @@
 // process. Prints time, TCK rate, round trips and bytes per operation.
 
 #include "RbbServer.h"
+#include "ServerOptions.h"
 #include "adapter/Adapter.h"
 #include "adapter/RemoteBitbangLink.h"
 

@@ -9,7 +9,7 @@
 // it then stops the program instead of corrupting it.
 #pragma once
 
-#include "BitStringCodec.h"
+#include "ByteArray.h"
 #include "GuardedPages.h"
 #include "zeqjtag.h"
 

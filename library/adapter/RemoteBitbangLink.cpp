@@ -3,14 +3,22 @@
 #include "remote/Protocol.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
+#include <string_view>
 #include <utility>
 
 namespace zeqlib {
 
 using zeqsim::BitVector;
 using zeqsim::TapState;
+
+namespace {
+
+std::string ByteText(char byte)
+{
+    return std::to_string(static_cast<unsigned char>(byte));
+}
+
+} // namespace
 
 RemoteBitbangLink::RemoteBitbangLink(std::string label, zeqsim::RemoteTarget target)
     : label_(std::move(label)), target_(std::move(target))
@@ -42,6 +50,15 @@ bool RemoteBitbangLink::connect(std::string &error)
     roundTrips_ = 0;
     bytesSent_ = 0;
     out_.reserve(ChunkBytes + 8);
+    // A target that refuses the connection may have said so already; one
+    // that sends nothing until asked shows nothing here and is not waited for.
+    char early[MaxReasonBytes];
+    std::size_t got = 0;
+    const zeqrbb::IoResult said = zeqrbb::ReceiveSome(socket_, early, sizeof early, got, zeqrbb::Millis(0), why);
+    if (said == zeqrbb::IoResult::Done)
+        fail(unexpected(early, got, "sent byte " + ByteText(early[0]) + " before it was asked anything"));
+    if (said != zeqrbb::IoResult::TimedOut)
+        fail(ioFailure(said, why));
     return true;
 }
 
@@ -51,7 +68,8 @@ void RemoteBitbangLink::disconnect()
         // Every call flushes, so nothing is left queued; the goodbye is a
         // courtesy and not waited for.
         const char quit = zeqrbb::Quit;
-        zeqrbb::SendAll(socket_, &quit, 1, zeqrbb::Millis(0));
+        std::string ignored;
+        zeqrbb::SendAll(socket_, &quit, 1, zeqrbb::Millis(0), ignored);
     }
     socket_.close();
     failed_ = false;
@@ -151,21 +169,54 @@ void RemoteBitbangLink::flush()
     exchange();
 }
 
-namespace {
-
-std::string ioFailure(zeqrbb::IoResult result, std::uint32_t timeoutMs)
+std::string RemoteBitbangLink::ioFailure(zeqrbb::IoResult result, const std::string &error) const
 {
     switch (result) {
     case zeqrbb::IoResult::Closed:
         return "the connection was closed";
     case zeqrbb::IoResult::TimedOut:
-        return "no answer within " + std::to_string(timeoutMs) + " ms";
+        return "no answer within " + std::to_string(target_.timeoutMs) + " ms";
     default:
-        return std::strerror(errno);
+        return error;
     }
 }
 
+namespace {
+
+// The first line of bytes when it reads as text: no control bytes but the
+// line end. Empty otherwise.
+std::string TextLine(std::string_view bytes)
+{
+    std::string_view line = bytes.substr(0, bytes.find('\n'));
+    if (!line.empty() && line.back() == '\r')
+        line.remove_suffix(1);
+    for (const char c : line) {
+        const auto u = static_cast<unsigned char>(c);
+        if ((u < 0x20 && c != '\t') || u == 0x7F)
+            return {};
+    }
+    return std::string(line);
+}
+
 } // namespace
+
+std::string RemoteBitbangLink::unexpected(const char *bytes, std::size_t count, const std::string &otherwise)
+{
+    // The rest of the line, if it is already here: a refusal comes in one
+    // piece, and nothing is waited for.
+    std::string text(bytes, count);
+    char more[MaxReasonBytes];
+    std::size_t got = 0;
+    std::string ignored;
+    while (text.size() < MaxReasonBytes && text.find('\n') == std::string::npos &&
+           zeqrbb::ReceiveSome(socket_, more, MaxReasonBytes - text.size(), got, zeqrbb::Millis(0), ignored) ==
+               zeqrbb::IoResult::Done)
+        text.append(more, got);
+    const std::string line = TextLine(text.substr(0, MaxReasonBytes));
+    if (!line.empty())
+        return line;
+    return otherwise;
+}
 
 void RemoteBitbangLink::exchange()
 {
@@ -175,15 +226,16 @@ void RemoteBitbangLink::exchange()
     // is more than the target was asked for: the answers are out of step.
     char early = 0;
     std::size_t got = 0;
-    const zeqrbb::IoResult unasked = zeqrbb::ReceiveSome(socket_, &early, 1, got, zeqrbb::Millis(0));
+    std::string error;
+    const zeqrbb::IoResult unasked = zeqrbb::ReceiveSome(socket_, &early, 1, got, zeqrbb::Millis(0), error);
     if (unasked == zeqrbb::IoResult::Done)
-        fail("sent byte " + std::to_string(static_cast<unsigned char>(early)) + " when no answer was due");
+        fail(unexpected(&early, 1, "sent byte " + ByteText(early) + " when no answer was due"));
     if (unasked != zeqrbb::IoResult::TimedOut)
-        fail(ioFailure(unasked, target_.timeoutMs));
+        fail(ioFailure(unasked, error));
     const zeqrbb::Millis timeout(target_.timeoutMs);
-    const zeqrbb::IoResult sent = zeqrbb::SendAll(socket_, out_.data(), out_.size(), timeout);
+    const zeqrbb::IoResult sent = zeqrbb::SendAll(socket_, out_.data(), out_.size(), timeout, error);
     if (sent != zeqrbb::IoResult::Done)
-        fail(ioFailure(sent, target_.timeoutMs));
+        fail(ioFailure(sent, error));
     bytesSent_ += out_.size();
     out_.clear();
     if (answersDue_ == 0)
@@ -192,9 +244,9 @@ void RemoteBitbangLink::exchange()
     in_.resize(std::min(answersDue_, ChunkBytes));
     while (answersDue_ > 0) {
         const zeqrbb::IoResult read =
-            zeqrbb::ReceiveSome(socket_, in_.data(), std::min(answersDue_, in_.size()), got, timeout);
+            zeqrbb::ReceiveSome(socket_, in_.data(), std::min(answersDue_, in_.size()), got, timeout, error);
         if (read != zeqrbb::IoResult::Done)
-            fail(ioFailure(read, target_.timeoutMs));
+            fail(ioFailure(read, error));
         deliver(in_.data(), got);
         answersDue_ -= got;
     }
@@ -207,7 +259,7 @@ void RemoteBitbangLink::deliver(const char *answers, std::size_t count)
     for (std::size_t i = 0; i < count; ++i) {
         const char c = answers[i];
         if (c != '0' && c != '1')
-            fail("answered byte " + std::to_string(static_cast<unsigned char>(c)) + " to 'R'");
+            fail(unexpected(answers + i, count - i, "answered byte " + ByteText(c) + " to 'R'"));
         Sink &sink = sinks_[sinkIndex_];
         if (sink.bits)
             sink.bits->pushBack(c == '1');

@@ -22,9 +22,16 @@ namespace zeqlib {
 // for an answer, so every call that sent something learns whether the target
 // took it. The TAP state is followed here from the TMS levels sent: the
 // target cannot be asked.
+//
+// A target that sends text instead of answers (a server that refuses a
+// second host says why in one line) fails the call with that text as the
+// reason; when the text is there as soon as the connection is, connect()
+// throws it as a LinkError.
 class RemoteBitbangLink final : public JtagLink {
 public:
     static constexpr std::size_t ChunkBytes = 64 * 1024;
+    // The most of a target's text that a reason quotes.
+    static constexpr std::size_t MaxReasonBytes = 200;
 
     // label names the adapter in messages.
     RemoteBitbangLink(std::string label, zeqsim::RemoteTarget target);
@@ -69,6 +76,10 @@ private:
     void exchange();
     void deliver(const char *answers, std::size_t count);
     [[noreturn]] void fail(const std::string &why);
+    std::string ioFailure(zeqrbb::IoResult result, const std::string &error) const;
+    // Why the target sent bytes where none, or only '0' and '1', were due:
+    // its line of text, or otherwise.
+    std::string unexpected(const char *bytes, std::size_t count, const std::string &otherwise);
     void requireConnection();
 
     std::string label_;

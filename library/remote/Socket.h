@@ -1,5 +1,7 @@
 // TCP for both ends of a remote_bitbang link: an owned descriptor, and
-// connect, accept, send and receive that give up after a time-out.
+// connect, accept, send and receive that give up after a time-out. Every
+// failure comes with its reason as text. The system calls behind these are
+// in platform/, one file per system.
 #pragma once
 
 #include <chrono>
@@ -46,7 +48,7 @@ enum class IoResult {
     Done,
     Closed,   // the peer ended the connection
     TimedOut, // no progress within the time-out
-    Failed,   // see errno
+    Failed,   // the reason is in the caller's error text
 };
 
 // Waits until the socket has something to read (a connection, for a
@@ -58,28 +60,33 @@ bool WaitReadable(const Socket &socket, Millis timeout);
 // socket and, in error, why the last address failed.
 Socket ConnectTcp(const std::string &host, std::uint16_t port, Millis timeout, std::string &error);
 
-// A listening socket on address:port (port 0 picks a free one).
+// A listening socket on address:port (port 0 picks a free one); address is
+// a numeric address or a name of this machine, and the first of its
+// addresses that can be bound is taken.
 Socket ListenTcp(const std::string &address, std::uint16_t port, std::string &error);
 // The port a socket is bound to, 0 if unknown.
 std::uint16_t LocalPort(const Socket &socket);
+// The numeric address a socket is bound to ("127.0.0.1", "::1"), empty if unknown.
+std::string LocalHost(const Socket &socket);
 
-// The next connection, non-blocking with TCP_NODELAY; peer is "address:port".
+// The next connection, non-blocking with TCP_NODELAY; peer is "address:port"
+// ("[address]:port" for IPv6). An invalid socket with an empty error when
+// no connection was waiting on a non-blocking listener.
 Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error);
 
 // Sends every byte, waiting at most timeout each time the peer takes none.
-IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout);
+IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout, std::string &error);
 // Sends what the socket takes now, without waiting: sent says how much
 // (perhaps 0, with Done).
-IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent);
+IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent, std::string &error);
 // Receives 1 to capacity bytes into got, waiting at most timeout for the first.
-IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout);
+IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout,
+                     std::string &error);
 
 // For a server that waits on its host and its listener at once.
 // A listener that never blocks in accept, so that a connection that goes
 // away between the wait and the accept leaves nothing to wait for.
 bool SetNonBlocking(const Socket &socket);
-// After AcceptTcp gave no socket: true when no connection was waiting.
-bool AcceptWouldBlock();
 // One socket to wait for: readable (a connection, on a listener) or writable.
 struct SocketWait {
     const Socket *socket = nullptr;
@@ -87,8 +94,8 @@ struct SocketWait {
     bool ready = false; // set by WaitAny
 };
 // Waits until one is ready or the time-out passes: how many are ready, 0 on
-// time-out or interruption, -1 on failure.
-int WaitAny(SocketWait *waits, std::size_t count, Millis timeout);
+// time-out or interruption, -1 on failure with error set.
+int WaitAny(SocketWait *waits, std::size_t count, Millis timeout, std::string &error);
 // True when the peer has finished sending. POSIX sees its end behind unread
 // bytes; Winsock only when nothing is left to read before it.
 bool PeerFinishedSending(const Socket &socket);

@@ -6,24 +6,9 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
-#include <optional>
 #include <string>
-#include <vector>
 
 namespace zeqrbb {
-
-inline constexpr std::uint16_t DefaultPort = 44853;
-
-struct ServerOptions {
-    std::string configPath; // empty: the library's own adapters
-    std::string adapter;
-    std::string listenAddress = "127.0.0.1";
-    std::uint16_t port = DefaultPort;
-};
-
-// nullopt with error set on a fault; with help set for --help.
-std::optional<ServerOptions> ParseServerArguments(const std::vector<std::string> &args, std::string &error, bool &help);
-extern const char *const ServerUsage;
 
 // What a host that connects while another is served reads before the server
 // closes its connection: one line of text. remote_bitbang has no way to say
@@ -32,26 +17,24 @@ extern const char *const ServerUsage;
 // terminal reads why.
 extern const char *const BusyLine;
 
-// The warning for a listening address beyond loopback; empty for loopback.
-std::string ListenWarning(const std::string &address);
-
-// The chain of the named adapter of a configuration file (or of the
-// library's own adapters); nullopt with error set when there is none.
-std::optional<zeqsim::Chain> LoadServedChain(const ServerOptions &options, std::string &error);
+struct Connection;
 
 // Serves one chain over remote_bitbang, one connection at a time.
 class RbbServer {
 public:
     explicit RbbServer(zeqsim::Chain chain) : chain_(std::move(chain)) {}
 
+    // address is numeric or a name of this machine.
     bool listen(const std::string &address, std::uint16_t port, std::string &error);
     std::uint16_t port() const { return LocalPort(listener_); }
+    // The numeric address listened on.
+    std::string host() const { return LocalHost(listener_); }
 
     // Waits for the next connection and serves it until the host says 'Q',
     // closes or stops reading answers; says so in one line on log. A host
     // that connects meanwhile reads BusyLine and is closed within 0.2 s, with
     // one line on warnings naming it, unless the host served has hung up by
-    // then. False when the listener fails.
+    // then. False, with one line on warnings, when the listener fails.
     bool serveOne(std::FILE *log, std::FILE *warnings = stderr);
 
     // The most answers held at once for a host that had not taken them yet,
@@ -61,6 +44,11 @@ public:
     zeqsim::Chain &chain() { return chain_; }
 
 private:
+    // The steps of serveOne, over the state of the connection served.
+    Socket acceptHost(std::string &peer, std::FILE *warnings);
+    bool serveStep(Connection &c, std::FILE *warnings);
+    void watchNewcomer(Connection &c, std::FILE *warnings);
+    bool takeRequests(Connection &c);
     void refuse(const std::string &serving, std::FILE *warnings);
 
     zeqsim::Chain chain_;

@@ -3,6 +3,7 @@
 // drive it.
 
 #include "RbbServer.h"
+#include "ServerOptions.h"
 #include "ZeqVersion.h"
 
 #include <csignal>
@@ -42,10 +43,12 @@ int main(int argc, char **argv)
                      options->port, error.c_str());
         return 1;
     }
-    const bool v6 = options->listenAddress.find(':') != std::string::npos;
-    std::printf(v6 ? "listening on [%s]:%u\n" : "listening on %s:%u\n", options->listenAddress.c_str(), server.port());
+    // The address taken, which for a name is one of its addresses.
+    const std::string host = server.host();
+    const bool v6 = host.find(':') != std::string::npos;
+    std::printf(v6 ? "listening on [%s]:%u\n" : "listening on %s:%u\n", host.c_str(), server.port());
     std::fflush(stdout);
-    if (const std::string warning = zeqrbb::ListenWarning(options->listenAddress); !warning.empty())
+    if (const std::string warning = zeqrbb::ListenWarning(host); !warning.empty())
         std::fprintf(stderr, "%s\n", warning.c_str());
     while (server.serveOne(stdout)) {
     }

@@ -59,9 +59,10 @@ void PlayTarget(zeqrbb::Socket socket, const Script &script)
     std::size_t asked = 0;
     bool ended = false;
     std::vector<char> buffer(65536);
+    std::string error;
     for (;;) {
         std::size_t got = 0;
-        if (zeqrbb::ReceiveSome(socket, buffer.data(), buffer.size(), got, zeqrbb::Millis(5000)) !=
+        if (zeqrbb::ReceiveSome(socket, buffer.data(), buffer.size(), got, zeqrbb::Millis(5000), error) !=
             zeqrbb::IoResult::Done)
             return;
         std::string out;
@@ -76,7 +77,7 @@ void PlayTarget(zeqrbb::Socket socket, const Script &script)
                     out.push_back(script.bytes[next++]);
         }
         if (!out.empty())
-            zeqrbb::SendAll(socket, out.data(), out.size(), zeqrbb::Millis(5000));
+            zeqrbb::SendAll(socket, out.data(), out.size(), zeqrbb::Millis(5000), error);
         if (!ended && next == script.bytes.size() && script.closeAtEnd) {
             ::shutdown(socket.fd(), SHUT_WR);
             ended = true;

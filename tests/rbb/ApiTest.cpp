@@ -49,9 +49,12 @@ protected:
         dropping = std::make_unique<rbbtest::ServerProcess>(
             std::vector<std::string>{"--config", chainFile, "--adapter", "Local"});
         silent = std::make_unique<rbbtest::SilentTarget>();
+        busy = std::make_unique<rbbtest::ServerProcess>(
+            std::vector<std::string>{"--config", chainFile, "--adapter", "Local"});
         refusedPort = rbbtest::UnusedPort();
         ASSERT_NE(remote->port(), 0) << remote->firstLine();
         ASSERT_NE(dropping->port(), 0) << dropping->firstLine();
+        ASSERT_NE(busy->port(), 0) << busy->firstLine();
 
         configFile = TempPath("rbb_api_config");
         // "Refused" comes first, so that JTAG_Open tries it.
@@ -59,7 +62,10 @@ protected:
                                   << R"({"name": "Local", "location": 2, "trst": "upper1", "chain": )" << Chain << "}, "
                                   << RemoteEntry("Remote", 3, remote->port(), R"(, "trst": "upper1")") << ", "
                                   << RemoteEntry("Dropping", 4, dropping->port(), R"(, "timeout_ms": 2000)") << ", "
-                                  << RemoteEntry("Silent", 5, silent->port(), R"(, "timeout_ms": 200)") << "]}\n";
+                                  << RemoteEntry("Silent", 5, silent->port(), R"(, "timeout_ms": 200)") << ", "
+                                  << RemoteEntry("Busy", 6, busy->port()) << ", "
+                                  << R"({"name": "Nowhere", "location": 7, "remote_bitbang": "nowhere.invalid:1"})"
+                                  << "]}\n";
         setenv("ZEQJTAG_SIM_CONFIG", configFile.c_str(), 1);
     }
     static void TearDownTestSuite()
@@ -67,6 +73,7 @@ protected:
         remote.reset();
         dropping.reset();
         silent.reset();
+        busy.reset();
         std::remove(chainFile.c_str());
         std::remove(configFile.c_str());
     }
@@ -96,7 +103,7 @@ protected:
     }
 
     static inline std::string chainFile, configFile;
-    static inline std::unique_ptr<rbbtest::ServerProcess> remote, dropping;
+    static inline std::unique_ptr<rbbtest::ServerProcess> remote, dropping, busy;
     static inline std::unique_ptr<rbbtest::SilentTarget> silent;
     static inline std::uint16_t refusedPort = 0;
 };
@@ -254,8 +261,9 @@ TEST_F(RemoteApi, ServerOutlivesAHostThatLeavesMidScan)
                                "15";
         for (int i = 0; i < 100000; ++i)
             halfScan += "1R5";
-        ASSERT_EQ(zeqrbb::SendAll(host, halfScan.data(), halfScan.size(), zeqrbb::Millis(2000)),
-                  zeqrbb::IoResult::Done);
+        ASSERT_EQ(zeqrbb::SendAll(host, halfScan.data(), halfScan.size(), zeqrbb::Millis(2000), error),
+                  zeqrbb::IoResult::Done)
+            << error;
     }
     const ZEQ_HANDLE h = open("Remote", 3);
     ASSERT_EQ(JTAG_InitDevice(h, 0), ZEQ_SUCCESS);
@@ -267,6 +275,46 @@ TEST_F(RemoteApi, ServerOutlivesAHostThatLeavesMidScan)
     ASSERT_EQ(lines.size(), 2u);
     for (const std::string &line : lines)
         EXPECT_EQ(line.rfind("connection from 127.0.0.1:", 0), 0u) << line;
+}
+
+// A server busy with another host: the call that meets its refusal fails
+// with ZEQ_IO_ERROR and the server's own words on standard error; that is
+// the open when the words are there already, else the first call that
+// talks to the server.
+TEST_F(RemoteApi, BusyServerSaysWhy)
+{
+    std::string error;
+    const zeqrbb::Socket first = zeqrbb::ConnectTcp("127.0.0.1", busy->port(), zeqrbb::Millis(2000), error);
+    ASSERT_TRUE(first.valid()) << error;
+    ASSERT_EQ(busy->moreLines(1, 5000).size(), 1u); // "connection from": the first host is being served
+
+    testing::internal::CaptureStderr();
+    ZEQ_HANDLE h = 0;
+    ZEQ_STATUS status = JTAG_OpenEx("Busy", 6, &h);
+    if (status == ZEQ_SUCCESS)
+        status = JTAG_InitDevice(h, 0);
+    EXPECT_EQ(status, ZEQ_IO_ERROR);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "libzeqjtag: Busy: remote_bitbang target at " +
+                                                          where(busy->port()) +
+                                                          ": zeqjtag-rbb-server: busy: another host is connected; "
+                                                          "try again later\n");
+    if (h != 0) {
+        EXPECT_EQ(JTAG_Close(h), ZEQ_SUCCESS);
+    }
+}
+
+// A host that does not resolve: the open fails with the resolver's reason.
+TEST_F(RemoteApi, UnresolvableHostSaysWhy)
+{
+    testing::internal::CaptureStderr();
+    ZEQ_HANDLE h = 0;
+    EXPECT_EQ(JTAG_OpenEx("Nowhere", 7, &h), ZEQ_DEVICE_NOT_FOUND);
+    const std::string text = testing::internal::GetCapturedStderr();
+    const std::string start = "libzeqjtag: Nowhere: cannot connect to the remote_bitbang target at nowhere.invalid:1 (";
+    EXPECT_EQ(text.rfind(start, 0), 0u) << text;
+    EXPECT_GT(text.size(), start.size() + 3) << text;
+    EXPECT_EQ(text.substr(text.size() - 2), ")\n") << text;
+    EXPECT_EQ(text.find('\n'), text.size() - 1) << text;
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // served from a thread: the same results as the chain in process, the
 // bytes on the wire, and how few round trips a scan takes.
 
+#include "RbbServer.h"
 #include "TestTargets.h"
 #include "adapter/Adapter.h"
 #include "adapter/RemoteBitbangLink.h"
@@ -219,6 +220,39 @@ TEST(RemoteLinkFailures, RefusedSilentAndLost)
     EXPECT_THROW(quiet.scan(false, BitVector(8, true), TapState::RunTestIdle), zeqlib::LinkError);
     quiet.close();
     EXPECT_FALSE(quiet.linkFailed());
+}
+
+// A target that sends text instead of answers: its first line is the
+// reason, found at open when it is there already, else at the first call
+// that talks to the target.
+TEST(RemoteLinkFailures, TextInsteadOfAnswers)
+{
+    struct Case {
+        std::string sent;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {zeqrbb::BusyLine, "zeqjtag-rbb-server: busy: another host is connected; try again later"},
+        {"HTTP/1.1 400 Bad Request\r\nContent-Length: 0\r\n\r\n", "HTTP/1.1 400 Bad Request"},
+        {std::string(300, 'x'), std::string(zeqlib::RemoteBitbangLink::MaxReasonBytes, 'x')},
+    };
+    for (const Case &c : cases) {
+        rbbtest::SilentTarget refusing(c.sent);
+        Adapter adapter(RemoteSpec(refusing.port()));
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            std::string reason;
+            try {
+                std::string error;
+                ASSERT_TRUE(adapter.open(1, error)) << error;
+                adapter.initialise(0);
+            } catch (const zeqlib::LinkError &e) {
+                reason = e.what();
+            }
+            EXPECT_EQ(reason, "Remote: remote_bitbang target at 127.0.0.1:" + std::to_string(refusing.port()) + ": " +
+                                  c.reason);
+            adapter.close();
+        }
+    }
 }
 
 } // namespace

@@ -3,7 +3,7 @@
 // server's command line.
 
 #include "remote/Protocol.h"
-#include "RbbServer.h"
+#include "ServerOptions.h"
 #include "TargetSession.h"
 #include "config/SimConfig.h"
 
@@ -245,17 +245,28 @@ TEST(RbbConfig, RemoteAdapterEntries)
         EXPECT_EQ(zeqsim::ParseSimConfig(Adapter(f.keys)).error, f.error) << f.keys;
 }
 
+// Each option's value as the next argument or after '='.
 TEST(RbbServerArguments, Parsing)
 {
     std::string error;
     bool help = false;
-    auto options = zeqrbb::ParseServerArguments(
-        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1"}, error, help);
+    const std::vector<std::vector<std::string>> spellings = {
+        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1"},
+        {"--config=c.json", "--adapter=ZW4402D B", "--port=0", "--listen=::1"},
+        {"--config=c.json", "--adapter", "ZW4402D B", "--port=0", "--listen", "::1"}};
+    std::optional<zeqrbb::ServerOptions> options;
+    for (const auto &args : spellings) {
+        options = zeqrbb::ParseServerArguments(args, error, help);
+        ASSERT_TRUE(options) << error;
+        EXPECT_EQ(options->configPath, "c.json");
+        EXPECT_EQ(options->adapter, "ZW4402D B");
+        EXPECT_EQ(options->port, 0);
+        EXPECT_EQ(options->listenAddress, "::1");
+    }
+    // The value runs to the end of the argument, '=' and blanks included.
+    options = zeqrbb::ParseServerArguments({"--adapter=a=b c"}, error, help);
     ASSERT_TRUE(options) << error;
-    EXPECT_EQ(options->configPath, "c.json");
-    EXPECT_EQ(options->adapter, "ZW4402D B");
-    EXPECT_EQ(options->port, 0);
-    EXPECT_EQ(options->listenAddress, "::1");
+    EXPECT_EQ(options->adapter, "a=b c");
 
     options = zeqrbb::ParseServerArguments({"--adapter", "A"}, error, help);
     ASSERT_TRUE(options);
@@ -267,12 +278,18 @@ TEST(RbbServerArguments, Parsing)
                                                        {"--adapter"},
                                                        {"--adapter", "A", "--port", "65536"},
                                                        {"--adapter", "A", "--port", "x"},
-                                                       {"--adapter", "A", "extra"}};
+                                                       {"--adapter", "A", "extra"},
+                                                       {"--adapter=A", "--port="},
+                                                       {"--adapter=A", "--port=1x"},
+                                                       {"--adapter=A", "--verbose=1"},
+                                                       {"--adapter=A", "-port=1"}};
     for (const auto &args : bad) {
         error.clear();
         EXPECT_FALSE(zeqrbb::ParseServerArguments(args, error, help));
         EXPECT_FALSE(error.empty());
     }
+    EXPECT_FALSE(zeqrbb::ParseServerArguments({"--adapter=A", "--listen=::1", "--verbose=1"}, error, help));
+    EXPECT_EQ(error, "unknown argument \"--verbose=1\"");
     EXPECT_FALSE(zeqrbb::ParseServerArguments({"--help"}, error, help));
     EXPECT_TRUE(help);
 }
@@ -288,7 +305,7 @@ TEST(RbbServerArguments, ServedChain)
 
     options.adapter = "nobody";
     EXPECT_FALSE(zeqrbb::LoadServedChain(options, error));
-    EXPECT_EQ(error, "no adapter named \"nobody\"");
+    EXPECT_EQ(error, "no adapter named \"nobody\"; the adapters are \"ZW4402D A\", \"ZW4402D B\"");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // without ever reading its answers.
 
 #include "RbbServer.h"
+#include "ServerOptions.h"
 #include "TestTargets.h"
 #include "config/SimConfig.h"
 #include "remote/Protocol.h"
@@ -38,15 +39,16 @@ std::string LocalAddress(const zeqrbb::Socket &s)
 std::string Clock(const zeqrbb::Socket &s, const std::string &tms, const std::string &tdi, bool sample)
 {
     std::string out;
+    std::string error;
     char bytes[3];
     for (std::size_t i = 0; i < tms.size(); ++i)
         out.append(bytes, zeqrbb::EncodeClock(bytes, tms[i] == '1', tdi[i] == '1', sample));
-    EXPECT_EQ(zeqrbb::SendAll(s, out.data(), out.size(), zeqrbb::Millis(2000)), zeqrbb::IoResult::Done);
+    EXPECT_EQ(zeqrbb::SendAll(s, out.data(), out.size(), zeqrbb::Millis(2000), error), zeqrbb::IoResult::Done) << error;
     std::string answers;
     while (sample && answers.size() < tms.size()) {
         char buffer[256];
         std::size_t got = 0;
-        if (zeqrbb::ReceiveSome(s, buffer, sizeof buffer, got, zeqrbb::Millis(2000)) != zeqrbb::IoResult::Done)
+        if (zeqrbb::ReceiveSome(s, buffer, sizeof buffer, got, zeqrbb::Millis(2000), error) != zeqrbb::IoResult::Done)
             break;
         answers.append(buffer, got);
     }
@@ -57,10 +59,11 @@ std::string Clock(const zeqrbb::Socket &s, const std::string &tms, const std::st
 std::string ReadToEnd(const zeqrbb::Socket &s)
 {
     std::string text;
+    std::string error;
     for (;;) {
         char buffer[256];
         std::size_t got = 0;
-        const zeqrbb::IoResult r = zeqrbb::ReceiveSome(s, buffer, sizeof buffer, got, zeqrbb::Millis(2000));
+        const zeqrbb::IoResult r = zeqrbb::ReceiveSome(s, buffer, sizeof buffer, got, zeqrbb::Millis(2000), error);
         if (r == zeqrbb::IoResult::TimedOut)
             return text + "<open>";
         if (r != zeqrbb::IoResult::Done)
@@ -84,6 +87,14 @@ TEST(RbbServerListen, WarnsBeyondLoopback)
     EXPECT_EQ(server.moreLines(1, 5000),
               std::vector<std::string>{"zeqjtag-rbb-server: warning: listening on 0.0.0.0, not loopback: anyone who "
                                        "can reach that address can drive the chain"});
+    // A name of this machine that resolves to loopback: no warning.
+    rbbtest::ServerProcess named({"--adapter=ZW4402D A", "--listen=localhost"}, true);
+    ASSERT_NE(named.port(), 0) << named.firstLine();
+    const std::string port = std::to_string(named.port());
+    EXPECT_TRUE(named.firstLine() == "listening on 127.0.0.1:" + port ||
+                named.firstLine() == "listening on [::1]:" + port)
+        << named.firstLine();
+    EXPECT_EQ(named.moreLines(1, 300), std::vector<std::string>{});
 }
 
 // The first host reads the IDCODE of ZW4402D A in two halves; between them
@@ -136,7 +147,7 @@ TEST(RbbServerBackpressure, HostThatNeverReads)
     std::size_t sent = 0;
     while (sent < limit) {
         std::size_t n = 0;
-        ASSERT_EQ(zeqrbb::SendSome(host, chunk.data(), chunk.size(), n), zeqrbb::IoResult::Done);
+        ASSERT_EQ(zeqrbb::SendSome(host, chunk.data(), chunk.size(), n, error), zeqrbb::IoResult::Done) << error;
         sent += n;
         if (n > 0)
             continue;
@@ -154,7 +165,7 @@ TEST(RbbServerBackpressure, HostThatNeverReads)
     std::vector<char> buffer(1 << 16);
     while (answers < sent) {
         std::size_t got = 0;
-        if (zeqrbb::ReceiveSome(host, buffer.data(), buffer.size(), got, zeqrbb::Millis(5000)) !=
+        if (zeqrbb::ReceiveSome(host, buffer.data(), buffer.size(), got, zeqrbb::Millis(5000), error) !=
             zeqrbb::IoResult::Done)
             break;
         for (std::size_t i = 0; i < got; ++i)
@@ -164,7 +175,7 @@ TEST(RbbServerBackpressure, HostThatNeverReads)
     EXPECT_EQ(answers, sent);
     EXPECT_TRUE(onlyBits);
     const char quit = zeqrbb::Quit;
-    EXPECT_EQ(zeqrbb::SendAll(host, &quit, 1, zeqrbb::Millis(2000)), zeqrbb::IoResult::Done);
+    EXPECT_EQ(zeqrbb::SendAll(host, &quit, 1, zeqrbb::Millis(2000), error), zeqrbb::IoResult::Done) << error;
     serving.join();
     EXPECT_TRUE(served);
 }

@@ -56,7 +56,7 @@ void ThreadTarget::run()
         zeqrbb::TargetSession session(chain_);
         for (bool more = true; more && !stopping_;) {
             std::size_t got = 0;
-            const zeqrbb::IoResult r = zeqrbb::ReceiveSome(client, buffer.data(), buffer.size(), got, Tick);
+            const zeqrbb::IoResult r = zeqrbb::ReceiveSome(client, buffer.data(), buffer.size(), got, Tick, error);
             if (r == zeqrbb::IoResult::TimedOut)
                 continue;
             if (r != zeqrbb::IoResult::Done)
@@ -67,28 +67,31 @@ void ThreadTarget::run()
             }
             std::string answers;
             more = session.feed(buffer.data(), got, answers);
-            if (!answers.empty() &&
-                zeqrbb::SendAll(client, answers.data(), answers.size(), zeqrbb::Millis(5000)) != zeqrbb::IoResult::Done)
+            if (!answers.empty() && zeqrbb::SendAll(client, answers.data(), answers.size(), zeqrbb::Millis(5000),
+                                                    error) != zeqrbb::IoResult::Done)
                 break;
         }
     }
 }
 
-SilentTarget::SilentTarget()
+SilentTarget::SilentTarget(std::string greeting)
 {
     listener_ = listenLoopback(port_);
-    thread_ = std::thread([this] {
+    thread_ = std::thread([this, greeting] {
         std::vector<zeqrbb::Socket> clients;
         std::vector<char> sink(65536);
+        std::string error;
         while (!stopping_) {
             if (readable(listener_, zeqrbb::Millis(10))) {
-                std::string peer, error;
+                std::string peer;
                 clients.push_back(zeqrbb::AcceptTcp(listener_, peer, error));
+                if (!greeting.empty())
+                    zeqrbb::SendAll(clients.back(), greeting.data(), greeting.size(), zeqrbb::Millis(1000), error);
             }
             for (const zeqrbb::Socket &c : clients) {
                 std::size_t got = 0;
                 if (c.valid())
-                    zeqrbb::ReceiveSome(c, sink.data(), sink.size(), got, zeqrbb::Millis(0));
+                    zeqrbb::ReceiveSome(c, sink.data(), sink.size(), got, zeqrbb::Millis(0), error);
             }
         }
     });

@@ -44,10 +44,12 @@ private:
     std::thread thread_;
 };
 
-// Accepts connections and reads what comes, answering nothing.
+// Accepts connections and reads what comes, answering nothing; with a
+// greeting, sends it to each connection at once, as a server that refuses
+// hosts does.
 class SilentTarget {
 public:
-    SilentTarget();
+    explicit SilentTarget(std::string greeting = {});
     ~SilentTarget();
     std::uint16_t port() const { return port_; }
 

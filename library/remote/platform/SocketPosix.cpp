@@ -1,5 +1,5 @@
 // POSIX sockets; Winsock is in SocketWindows.cpp beside this file.
-#include "remote/Socket.h"
+#include "remote/platform/SocketShim.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -12,264 +12,242 @@
 
 #include <cerrno>
 #include <climits>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 #include <vector>
 
 namespace zeqrbb {
 
-Socket &Socket::operator=(Socket &&other) noexcept
-{
-    if (this != &other) {
-        close();
-        fd_ = other.release();
-    }
-    return *this;
-}
-
-void Socket::close()
-{
-    if (fd_ != InvalidSocket)
-        ::close(fd_);
-    fd_ = InvalidSocket;
-}
-
-NativeSocket Socket::release()
-{
-    const NativeSocket fd = fd_;
-    fd_ = InvalidSocket;
-    return fd;
-}
-
 namespace {
 
-int pollTimeout(Millis timeout)
+int PollTimeout(Millis timeout)
 {
     if (timeout.count() < 0)
         return -1;
     return timeout.count() > INT_MAX ? INT_MAX : static_cast<int>(timeout.count());
 }
 
-// 1 ready, 0 timed out, -1 failed.
-int waitFor(int fd, short events, Millis timeout)
+// Sets error from errno; false, for the callers to return.
+bool Fail(std::string &error, int code = errno)
 {
-    pollfd p{fd, events, 0};
-    for (;;) {
-        const int n = ::poll(&p, 1, pollTimeout(timeout));
-        if (n >= 0)
-            return n;
-        if (errno != EINTR)
-            return -1;
-    }
+    error = std::strerror(code);
+    return false;
 }
 
-void setNoDelay(int fd)
+bool WouldBlock(int code)
 {
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return code == EAGAIN || code == EWOULDBLOCK;
 }
 
-std::string errnoText(int error)
+shim::Family FamilyOf(int family)
 {
-    return std::strerror(error);
+    return family == AF_INET ? shim::Family::V4 : family == AF_INET6 ? shim::Family::V6 : shim::Family::Other;
 }
 
-std::string addressText(const sockaddr *address)
+const sockaddr *Address(const shim::Endpoint &endpoint)
 {
-    char host[INET6_ADDRSTRLEN] = "?";
-    unsigned port = 0;
-    if (address->sa_family == AF_INET) {
-        const auto *v4 = reinterpret_cast<const sockaddr_in *>(address);
-        ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
-        port = ntohs(v4->sin_port);
-        return std::string(host) + ":" + std::to_string(port);
-    }
-    if (address->sa_family == AF_INET6) {
-        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(address);
-        ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
-        port = ntohs(v6->sin6_port);
-    }
-    return "[" + std::string(host) + "]:" + std::to_string(port);
+    return reinterpret_cast<const sockaddr *>(endpoint.address.data());
 }
 
-using AddressList = std::unique_ptr<addrinfo, void (*)(addrinfo *)>;
-
-AddressList resolve(const std::string &host, std::uint16_t port, bool passive, std::string &error)
+void Store(shim::Endpoint &endpoint, const void *address, std::size_t length)
 {
-    addrinfo hints{};
-    hints.ai_family = AF_UNSPEC;
-    hints.ai_socktype = SOCK_STREAM;
-    hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE | AI_NUMERICHOST : 0);
-    addrinfo *list = nullptr;
-    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
-    if (rc != 0) {
-        error = ::gai_strerror(rc);
-        list = nullptr;
-    }
-    return AddressList(list, [](addrinfo *p) {
-        if (p)
-            ::freeaddrinfo(p);
-    });
+    endpoint.length = std::min(length, endpoint.address.size());
+    std::memcpy(endpoint.address.data(), address, endpoint.length);
+    endpoint.nativeFamily = Address(endpoint)->sa_family;
+    endpoint.family = FamilyOf(endpoint.nativeFamily);
 }
 
 } // namespace
 
-Socket ConnectTcp(const std::string &host, std::uint16_t port, Millis timeout, std::string &error)
+namespace shim {
+
+bool Resolve(const std::string &host, std::uint16_t port, const ResolverHints &wanted, std::vector<Endpoint> &found,
+             std::string &error)
 {
-    const AddressList list = resolve(host, port, false, error);
-    for (const addrinfo *a = list.get(); a; a = a->ai_next) {
-        Socket s(::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol));
-        if (!s.valid()) {
-            error = errnoText(errno);
-            continue;
-        }
-        if (::connect(s.fd(), a->ai_addr, a->ai_addrlen) != 0) {
-            if (errno != EINPROGRESS) {
-                error = errnoText(errno);
-                continue;
-            }
-            const int ready = waitFor(s.fd(), POLLOUT, timeout);
-            if (ready <= 0) {
-                error = ready == 0 ? "no answer within " + std::to_string(timeout.count()) + " ms" : errnoText(errno);
-                continue;
-            }
-            int status = 0;
-            socklen_t length = sizeof status;
-            if (::getsockopt(s.fd(), SOL_SOCKET, SO_ERROR, &status, &length) != 0)
-                status = errno;
-            if (status != 0) {
-                error = errnoText(status);
-                continue;
-            }
-        }
-        setNoDelay(s.fd());
-        error.clear();
-        return s;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | (wanted.passive ? AI_PASSIVE : 0) | (wanted.numericHost ? AI_NUMERICHOST : 0);
+    addrinfo *list = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (rc != 0) {
+        error = rc == EAI_SYSTEM ? std::strerror(errno) : ::gai_strerror(rc);
+        return false;
     }
-    return Socket();
-}
-
-Socket ListenTcp(const std::string &address, std::uint16_t port, std::string &error)
-{
-    const AddressList list = resolve(address, port, true, error);
-    for (const addrinfo *a = list.get(); a; a = a->ai_next) {
-        Socket s(::socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol));
-        if (!s.valid()) {
-            error = errnoText(errno);
-            continue;
-        }
-        const int one = 1;
-        ::setsockopt(s.fd(), SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
-        if (::bind(s.fd(), a->ai_addr, a->ai_addrlen) != 0 || ::listen(s.fd(), 4) != 0) {
-            error = errnoText(errno);
-            continue;
-        }
-        error.clear();
-        return s;
+    for (const addrinfo *a = list; a; a = a->ai_next) {
+        Endpoint endpoint;
+        Store(endpoint, a->ai_addr, a->ai_addrlen);
+        endpoint.type = a->ai_socktype;
+        endpoint.protocol = a->ai_protocol;
+        found.push_back(endpoint);
     }
-    return Socket();
+    ::freeaddrinfo(list);
+    return true;
 }
 
-std::uint16_t LocalPort(const Socket &socket)
+NativeSocket OpenSocket(const Endpoint &endpoint, bool nonBlocking, std::string &error)
 {
-    sockaddr_storage address{};
-    socklen_t length = sizeof address;
-    if (::getsockname(socket.fd(), reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return 0;
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
-    return 0;
+    const int s = ::socket(endpoint.nativeFamily, endpoint.type | SOCK_CLOEXEC | (nonBlocking ? SOCK_NONBLOCK : 0),
+                           endpoint.protocol);
+    if (s < 0)
+        Fail(error);
+    return s < 0 ? InvalidSocket : s;
 }
 
-Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error)
+void CloseSocket(NativeSocket socket)
+{
+    ::close(socket);
+}
+
+void SetNoDelay(NativeSocket socket)
+{
+    const int one = 1;
+    ::setsockopt(socket, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+}
+
+ConnectStep StartConnect(NativeSocket socket, const Endpoint &endpoint, std::string &error)
+{
+    if (::connect(socket, Address(endpoint), static_cast<socklen_t>(endpoint.length)) == 0)
+        return ConnectStep::Connected;
+    if (errno == EINPROGRESS)
+        return ConnectStep::InProgress;
+    Fail(error);
+    return ConnectStep::Failed;
+}
+
+bool ConnectSucceeded(NativeSocket socket, std::string &error)
+{
+    int status = 0;
+    socklen_t length = sizeof status;
+    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &status, &length) != 0)
+        return Fail(error);
+    return status == 0 || Fail(error, status);
+}
+
+bool BindAndListen(NativeSocket socket, const Endpoint &endpoint, int backlog, std::string &error)
+{
+    const int one = 1;
+    ::setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    if (::bind(socket, Address(endpoint), static_cast<socklen_t>(endpoint.length)) != 0 ||
+        ::listen(socket, backlog) != 0)
+        return Fail(error);
+    return true;
+}
+
+AcceptStep Accept(NativeSocket listener, NativeSocket &client, Endpoint &peer, std::string &error)
 {
     for (;;) {
         sockaddr_storage address{};
         socklen_t length = sizeof address;
-        Socket s(
-            ::accept4(listener.fd(), reinterpret_cast<sockaddr *>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC));
-        if (s.valid()) {
-            setNoDelay(s.fd());
-            peer = addressText(reinterpret_cast<const sockaddr *>(&address));
-            return s;
+        client = ::accept4(listener, reinterpret_cast<sockaddr *>(&address), &length, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (client >= 0) {
+            Store(peer, &address, length);
+            return AcceptStep::Accepted;
         }
+        client = InvalidSocket;
+        if (WouldBlock(errno))
+            return AcceptStep::NoneWaiting;
         // A connection that went away before it was taken is not the listener's fault.
         if (errno != EINTR && errno != ECONNABORTED) {
-            error = errnoText(errno);
-            return Socket();
+            Fail(error);
+            return AcceptStep::Failed;
         }
     }
 }
 
-bool WaitReadable(const Socket &socket, Millis timeout)
+int WaitFor(NativeSocket socket, bool forWrite, Millis timeout, std::string &error)
 {
-    return waitFor(socket.fd(), POLLIN, timeout) > 0;
-}
-
-IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout)
-{
-    const auto *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const ssize_t n = ::send(socket.fd(), bytes, size, MSG_NOSIGNAL | MSG_DONTWAIT);
-        if (n > 0) {
-            bytes += n;
-            size -= static_cast<std::size_t>(n);
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK)
-            return errno == EPIPE || errno == ECONNRESET ? IoResult::Closed : IoResult::Failed;
-        const int ready = waitFor(socket.fd(), POLLOUT, timeout);
-        if (ready == 0)
-            return IoResult::TimedOut;
-        if (ready < 0)
-            return IoResult::Failed;
-    }
-    return IoResult::Done;
-}
-
-IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent)
-{
-    sent = 0;
+    pollfd p{socket, static_cast<short>(forWrite ? POLLOUT : POLLIN), 0};
     for (;;) {
-        const ssize_t n = ::send(socket.fd(), data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
+        const int n = ::poll(&p, 1, PollTimeout(timeout));
+        if (n >= 0)
+            return n;
+        if (errno != EINTR)
+            return Fail(error), -1;
+    }
+}
+
+Transfer SendOnce(NativeSocket socket, const void *data, std::size_t size, std::size_t &done, std::string &error)
+{
+    done = 0;
+    for (;;) {
+        const ssize_t n = ::send(socket, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n >= 0) {
-            sent = static_cast<std::size_t>(n);
-            return IoResult::Done;
+            done = static_cast<std::size_t>(n);
+            return n > 0 || size == 0 ? Transfer::Moved : Transfer::WouldBlock;
         }
         if (errno == EINTR)
             continue;
-        if (errno == EAGAIN || errno == EWOULDBLOCK)
-            return IoResult::Done;
-        return errno == EPIPE || errno == ECONNRESET ? IoResult::Closed : IoResult::Failed;
+        if (WouldBlock(errno))
+            return Transfer::WouldBlock;
+        if (errno == EPIPE || errno == ECONNRESET)
+            return Transfer::Closed;
+        Fail(error);
+        return Transfer::Failed;
     }
 }
 
-IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout)
+Transfer ReceiveOnce(NativeSocket socket, void *buffer, std::size_t capacity, std::size_t &done, std::string &error)
 {
-    got = 0;
+    done = 0;
     for (;;) {
-        const ssize_t n = ::recv(socket.fd(), buffer, capacity, MSG_DONTWAIT);
+        const ssize_t n = ::recv(socket, buffer, capacity, MSG_DONTWAIT);
         if (n > 0) {
-            got = static_cast<std::size_t>(n);
-            return IoResult::Done;
+            done = static_cast<std::size_t>(n);
+            return Transfer::Moved;
         }
         if (n == 0)
-            return IoResult::Closed;
+            return Transfer::Closed;
         if (errno == EINTR)
             continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK)
-            return errno == ECONNRESET ? IoResult::Closed : IoResult::Failed;
-        const int ready = waitFor(socket.fd(), POLLIN, timeout);
-        if (ready == 0)
-            return IoResult::TimedOut;
-        if (ready < 0)
-            return IoResult::Failed;
+        if (WouldBlock(errno))
+            return Transfer::WouldBlock;
+        if (errno == ECONNRESET)
+            return Transfer::Closed;
+        Fail(error);
+        return Transfer::Failed;
     }
 }
+
+bool LocalEndpoint(NativeSocket socket, Endpoint &endpoint)
+{
+    sockaddr_storage address{};
+    socklen_t length = sizeof address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return false;
+    Store(endpoint, &address, length);
+    return true;
+}
+
+bool NumericHost(const Endpoint &endpoint, std::string &host, std::uint16_t &port)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    const void *bytes = nullptr;
+    if (endpoint.family == Family::V4) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(endpoint.address.data());
+        bytes = &v4->sin_addr;
+        port = ntohs(v4->sin_port);
+    } else if (endpoint.family == Family::V6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(endpoint.address.data());
+        bytes = &v6->sin6_addr;
+        port = ntohs(v6->sin6_port);
+    }
+    if (!bytes || !::inet_ntop(endpoint.nativeFamily, bytes, text, sizeof text))
+        return false;
+    host = text;
+    return true;
+}
+
+Family ParseNumericAddress(const std::string &text, std::array<unsigned char, 16> &bytes)
+{
+    if (::inet_pton(AF_INET, text.c_str(), bytes.data()) == 1)
+        return Family::V4;
+    if (::inet_pton(AF_INET6, text.c_str(), bytes.data()) == 1)
+        return Family::V6;
+    return Family::Other;
+}
+
+} // namespace shim
 
 bool SetNonBlocking(const Socket &socket)
 {
@@ -277,21 +255,23 @@ bool SetNonBlocking(const Socket &socket)
     return flags >= 0 && ::fcntl(socket.fd(), F_SETFL, flags | O_NONBLOCK) == 0;
 }
 
-bool AcceptWouldBlock()
-{
-    return errno == EAGAIN || errno == EWOULDBLOCK;
-}
-
-int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
+int WaitAny(SocketWait *waits, std::size_t count, Millis timeout, std::string &error)
 {
     std::vector<pollfd> fds(count);
-    for (std::size_t i = 0; i < count; ++i)
+    for (std::size_t i = 0; i < count; ++i) {
+        // poll would skip a negative descriptor, and wait on the others forever.
+        if (!waits[i].socket->valid())
+            return Fail(error, EBADF), -1;
         fds[i] = {waits[i].socket->fd(), static_cast<short>(waits[i].forWrite ? POLLOUT : POLLIN), 0};
-    const int ready = ::poll(fds.data(), fds.size(), timeout.count() < 0 ? -1 : static_cast<int>(timeout.count()));
+    }
+    const int ready = ::poll(fds.data(), fds.size(), PollTimeout(timeout));
     if (ready < 0)
-        return errno == EINTR ? 0 : -1;
-    for (std::size_t i = 0; i < count; ++i)
+        return errno == EINTR ? 0 : (Fail(error), -1);
+    for (std::size_t i = 0; i < count; ++i) {
+        if ((fds[i].revents & POLLNVAL) != 0)
+            return Fail(error, EBADF), -1; // closed under the wait
         waits[i].ready = fds[i].revents != 0;
+    }
     return ready;
 }
 
@@ -304,20 +284,6 @@ bool PeerFinishedSending(const Socket &socket)
 void ShutdownSend(const Socket &socket)
 {
     ::shutdown(socket.fd(), SHUT_WR);
-}
-
-bool IsLoopbackAddress(const std::string &address)
-{
-    in_addr v4{};
-    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
-        return false;
-    if (IN6_IS_ADDR_LOOPBACK(&v6))
-        return true;
-    // ::ffff:127.x.y.z
-    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
 }
 
 } // namespace zeqrbb

@@ -1,14 +1,15 @@
 // Winsock; the POSIX sockets are in SocketPosix.cpp beside this file. The
 // same behaviour: non-blocking sockets with TCP_NODELAY, waits bounded by
-// the time-out, failures as text.
-#include "remote/Socket.h"
+// the time-out, each failure with its reason as text.
+#include "remote/platform/SocketShim.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <climits>
-#include <memory>
+#include <cstring>
+#include <vector>
 
 namespace zeqrbb {
 
@@ -27,7 +28,7 @@ bool StartWinsock()
 
 // The same words as the POSIX side for the errors a link meets; the
 // system's text for the rest.
-std::string errorText(int error)
+std::string ErrorText(int error)
 {
     switch (error) {
     case WSAECONNREFUSED:
@@ -46,6 +47,8 @@ std::string errorText(int error)
         return "Cannot assign requested address";
     case WSAEAFNOSUPPORT:
         return "Address family not supported by protocol";
+    case WSAENOTSOCK:
+        return "Socket operation on non-socket";
     case WSANOTINITIALISED:
         return "Winsock could not be started";
     default:
@@ -60,15 +63,24 @@ std::string errorText(int error)
     return message.empty() ? "Winsock error " + std::to_string(error) : message;
 }
 
-// Callers report IoResult::Failed with strerror(errno), so a failure leaves
-// an errno too.
-IoResult failed()
+// Sets error from the last Winsock error; false, for the callers to return.
+bool Fail(std::string &error, int code = ::WSAGetLastError())
 {
-    errno = EIO;
-    return IoResult::Failed;
+    error = ErrorText(code);
+    return false;
 }
 
-timeval *selectTimeout(Millis timeout, timeval &tv)
+bool Closing(int code)
+{
+    return code == WSAECONNRESET || code == WSAECONNABORTED || code == WSAESHUTDOWN;
+}
+
+int Chunk(std::size_t size)
+{
+    return size > INT_MAX ? INT_MAX : static_cast<int>(size);
+}
+
+timeval *SelectTimeout(Millis timeout, timeval &tv)
 {
     if (timeout.count() < 0)
         return nullptr;
@@ -78,313 +90,266 @@ timeval *selectTimeout(Millis timeout, timeval &tv)
     return &tv;
 }
 
-// select, not WSAPoll: WSAPoll does not report a failed connect on every
-// Windows version. 1 ready, 0 timed out, -1 failed.
-int waitFor(SOCKET s, bool forWrite, Millis timeout)
-{
-    fd_set ready;
-    fd_set failure;
-    FD_ZERO(&ready);
-    FD_ZERO(&failure);
-    FD_SET(s, &ready);
-    FD_SET(s, &failure);
-    timeval tv{};
-    const int n =
-        ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failure, selectTimeout(timeout, tv));
-    if (n == SOCKET_ERROR)
-        return -1;
-    return n > 0 ? 1 : 0;
-}
-
-bool setNonBlocking(SOCKET s)
+bool SetNonBlocking(SOCKET s)
 {
     u_long on = 1;
     return ::ioctlsocket(s, FIONBIO, &on) == 0;
 }
 
-void setNoDelay(SOCKET s)
+shim::Family FamilyOf(int family)
 {
-    const BOOL one = TRUE;
-    ::setsockopt(s, IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&one), sizeof one);
+    return family == AF_INET ? shim::Family::V4 : family == AF_INET6 ? shim::Family::V6 : shim::Family::Other;
 }
 
-SOCKET newSocket(const addrinfo *a)
+const sockaddr *Address(const shim::Endpoint &endpoint)
 {
-    // Not inherited by child processes, as SOCK_CLOEXEC on POSIX.
-    return ::WSASocketW(a->ai_family, a->ai_socktype, a->ai_protocol, nullptr, 0,
-                        WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    return reinterpret_cast<const sockaddr *>(endpoint.address.data());
 }
 
-std::string addressText(const sockaddr *address)
+void Store(shim::Endpoint &endpoint, const void *address, std::size_t length)
 {
-    char host[INET6_ADDRSTRLEN] = "?";
-    unsigned port = 0;
-    if (address->sa_family == AF_INET) {
-        const auto *v4 = reinterpret_cast<const sockaddr_in *>(address);
-        ::inet_ntop(AF_INET, &v4->sin_addr, host, sizeof host);
-        port = ntohs(v4->sin_port);
-        return std::string(host) + ":" + std::to_string(port);
-    }
-    if (address->sa_family == AF_INET6) {
-        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(address);
-        ::inet_ntop(AF_INET6, &v6->sin6_addr, host, sizeof host);
-        port = ntohs(v6->sin6_port);
-    }
-    return "[" + std::string(host) + "]:" + std::to_string(port);
+    endpoint.length = std::min(length, endpoint.address.size());
+    std::memcpy(endpoint.address.data(), address, endpoint.length);
+    endpoint.nativeFamily = Address(endpoint)->sa_family;
+    endpoint.family = FamilyOf(endpoint.nativeFamily);
 }
 
-using AddressList = std::unique_ptr<addrinfo, void (*)(addrinfo *)>;
-
-AddressList resolve(const std::string &host, std::uint16_t port, bool passive, std::string &error)
+SOCKET Raw(NativeSocket socket)
 {
-    addrinfo *list = nullptr;
-    if (!StartWinsock()) {
-        error = errorText(WSANOTINITIALISED);
-    } else {
-        addrinfo hints{};
-        hints.ai_family = AF_UNSPEC;
-        hints.ai_socktype = SOCK_STREAM;
-        hints.ai_flags = AI_NUMERICSERV | (passive ? AI_PASSIVE | AI_NUMERICHOST : 0);
-        const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
-        if (rc != 0) {
-            error = errorText(rc);
-            list = nullptr;
-        }
-    }
-    return AddressList(list, [](addrinfo *p) {
-        if (p)
-            ::freeaddrinfo(p);
-    });
+    return static_cast<SOCKET>(socket);
 }
 
 } // namespace
 
-Socket &Socket::operator=(Socket &&other) noexcept
+namespace shim {
+
+bool Resolve(const std::string &host, std::uint16_t port, const ResolverHints &wanted, std::vector<Endpoint> &found,
+             std::string &error)
 {
-    if (this != &other) {
-        close();
-        fd_ = other.release();
+    if (!StartWinsock())
+        return Fail(error, WSANOTINITIALISED);
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_NUMERICSERV | (wanted.passive ? AI_PASSIVE : 0) | (wanted.numericHost ? AI_NUMERICHOST : 0);
+    addrinfo *list = nullptr;
+    const int rc = ::getaddrinfo(host.c_str(), std::to_string(port).c_str(), &hints, &list);
+    if (rc != 0)
+        return Fail(error, rc);
+    for (const addrinfo *a = list; a; a = a->ai_next) {
+        Endpoint endpoint;
+        Store(endpoint, a->ai_addr, a->ai_addrlen);
+        endpoint.type = a->ai_socktype;
+        endpoint.protocol = a->ai_protocol;
+        found.push_back(endpoint);
     }
-    return *this;
+    ::freeaddrinfo(list);
+    return true;
 }
 
-void Socket::close()
+NativeSocket OpenSocket(const Endpoint &endpoint, bool nonBlocking, std::string &error)
 {
-    if (fd_ != InvalidSocket)
-        ::closesocket(static_cast<SOCKET>(fd_));
-    fd_ = InvalidSocket;
-}
-
-NativeSocket Socket::release()
-{
-    const NativeSocket fd = fd_;
-    fd_ = InvalidSocket;
-    return fd;
-}
-
-Socket ConnectTcp(const std::string &host, std::uint16_t port, Millis timeout, std::string &error)
-{
-    const AddressList list = resolve(host, port, false, error);
-    for (const addrinfo *a = list.get(); a; a = a->ai_next) {
-        Socket s(newSocket(a));
-        if (!s.valid()) {
-            error = errorText(::WSAGetLastError());
-            continue;
-        }
-        const auto raw = static_cast<SOCKET>(s.fd());
-        if (!setNonBlocking(raw)) {
-            error = errorText(::WSAGetLastError());
-            continue;
-        }
-        if (::connect(raw, a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0) {
-            const int started = ::WSAGetLastError();
-            if (started != WSAEWOULDBLOCK) {
-                error = errorText(started);
-                continue;
-            }
-            const int ready = waitFor(raw, true, timeout);
-            if (ready <= 0) {
-                error = ready == 0 ? "no answer within " + std::to_string(timeout.count()) + " ms"
-                                   : errorText(::WSAGetLastError());
-                continue;
-            }
-            int status = 0;
-            int length = sizeof status;
-            if (::getsockopt(raw, SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&status), &length) != 0)
-                status = ::WSAGetLastError();
-            if (status != 0) {
-                error = errorText(status);
-                continue;
-            }
-        }
-        setNoDelay(raw);
-        error.clear();
-        return s;
+    // Not inherited by child processes, as SOCK_CLOEXEC on POSIX.
+    const SOCKET s = ::WSASocketW(endpoint.nativeFamily, endpoint.type, endpoint.protocol, nullptr, 0,
+                                  WSA_FLAG_OVERLAPPED | WSA_FLAG_NO_HANDLE_INHERIT);
+    if (s == INVALID_SOCKET) {
+        Fail(error);
+        return InvalidSocket;
     }
-    return Socket();
-}
-
-Socket ListenTcp(const std::string &address, std::uint16_t port, std::string &error)
-{
-    const AddressList list = resolve(address, port, true, error);
-    for (const addrinfo *a = list.get(); a; a = a->ai_next) {
-        Socket s(newSocket(a));
-        if (!s.valid()) {
-            error = errorText(::WSAGetLastError());
-            continue;
-        }
-        const auto raw = static_cast<SOCKET>(s.fd());
-        // Windows' SO_REUSEADDR would let another program take the port;
-        // this is the option that keeps it ours.
-        const BOOL one = TRUE;
-        ::setsockopt(raw, SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&one), sizeof one);
-        if (::bind(raw, a->ai_addr, static_cast<int>(a->ai_addrlen)) != 0 || ::listen(raw, 4) != 0) {
-            error = errorText(::WSAGetLastError());
-            continue;
-        }
-        error.clear();
-        return s;
+    if (nonBlocking && !SetNonBlocking(s)) {
+        Fail(error);
+        ::closesocket(s);
+        return InvalidSocket;
     }
-    return Socket();
+    return s;
 }
 
-std::uint16_t LocalPort(const Socket &socket)
+void CloseSocket(NativeSocket socket)
 {
-    sockaddr_storage address{};
-    int length = sizeof address;
-    if (::getsockname(static_cast<SOCKET>(socket.fd()), reinterpret_cast<sockaddr *>(&address), &length) != 0)
-        return 0;
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in *>(&address)->sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6 *>(&address)->sin6_port);
-    return 0;
+    ::closesocket(Raw(socket));
 }
 
-Socket AcceptTcp(const Socket &listener, std::string &peer, std::string &error)
+void SetNoDelay(NativeSocket socket)
+{
+    const BOOL one = TRUE;
+    ::setsockopt(Raw(socket), IPPROTO_TCP, TCP_NODELAY, reinterpret_cast<const char *>(&one), sizeof one);
+}
+
+ConnectStep StartConnect(NativeSocket socket, const Endpoint &endpoint, std::string &error)
+{
+    if (::connect(Raw(socket), Address(endpoint), static_cast<int>(endpoint.length)) == 0)
+        return ConnectStep::Connected;
+    const int started = ::WSAGetLastError();
+    if (started == WSAEWOULDBLOCK)
+        return ConnectStep::InProgress;
+    Fail(error, started);
+    return ConnectStep::Failed;
+}
+
+bool ConnectSucceeded(NativeSocket socket, std::string &error)
+{
+    int status = 0;
+    int length = sizeof status;
+    if (::getsockopt(Raw(socket), SOL_SOCKET, SO_ERROR, reinterpret_cast<char *>(&status), &length) != 0)
+        return Fail(error);
+    return status == 0 || Fail(error, status);
+}
+
+bool BindAndListen(NativeSocket socket, const Endpoint &endpoint, int backlog, std::string &error)
+{
+    // Windows' SO_REUSEADDR would let another program take the port;
+    // this is the option that keeps it ours.
+    const BOOL one = TRUE;
+    ::setsockopt(Raw(socket), SOL_SOCKET, SO_EXCLUSIVEADDRUSE, reinterpret_cast<const char *>(&one), sizeof one);
+    if (::bind(Raw(socket), Address(endpoint), static_cast<int>(endpoint.length)) != 0 ||
+        ::listen(Raw(socket), backlog) != 0)
+        return Fail(error);
+    return true;
+}
+
+AcceptStep Accept(NativeSocket listener, NativeSocket &client, Endpoint &peer, std::string &error)
 {
     for (;;) {
         sockaddr_storage address{};
         int length = sizeof address;
-        Socket s(::accept(static_cast<SOCKET>(listener.fd()), reinterpret_cast<sockaddr *>(&address), &length));
-        if (s.valid()) {
-            const auto raw = static_cast<SOCKET>(s.fd());
-            if (!setNonBlocking(raw)) {
-                error = errorText(::WSAGetLastError());
-                return Socket();
+        const SOCKET s = ::accept(Raw(listener), reinterpret_cast<sockaddr *>(&address), &length);
+        if (s != INVALID_SOCKET) {
+            if (!SetNonBlocking(s)) {
+                Fail(error);
+                ::closesocket(s);
+                return AcceptStep::Failed;
             }
-            setNoDelay(raw);
-            peer = addressText(reinterpret_cast<const sockaddr *>(&address));
-            return s;
+            client = s;
+            Store(peer, &address, static_cast<std::size_t>(length));
+            return AcceptStep::Accepted;
         }
+        const int why = ::WSAGetLastError();
+        if (why == WSAEWOULDBLOCK)
+            return AcceptStep::NoneWaiting;
         // A connection that went away before it was taken is not the listener's fault.
-        const int why = ::WSAGetLastError();
         if (why != WSAEINTR && why != WSAECONNABORTED && why != WSAECONNRESET) {
-            error = errorText(why);
-            return Socket();
+            Fail(error, why);
+            return AcceptStep::Failed;
         }
     }
 }
 
-bool WaitReadable(const Socket &socket, Millis timeout)
+// select, not WSAPoll: WSAPoll does not report a failed connect on every
+// Windows version.
+int WaitFor(NativeSocket socket, bool forWrite, Millis timeout, std::string &error)
 {
-    return waitFor(static_cast<SOCKET>(socket.fd()), false, timeout) > 0;
+    fd_set ready;
+    fd_set failure;
+    FD_ZERO(&ready);
+    FD_ZERO(&failure);
+    FD_SET(Raw(socket), &ready);
+    FD_SET(Raw(socket), &failure);
+    timeval tv{};
+    const int n =
+        ::select(0, forWrite ? nullptr : &ready, forWrite ? &ready : nullptr, &failure, SelectTimeout(timeout, tv));
+    if (n == SOCKET_ERROR)
+        return Fail(error), -1;
+    return n > 0 ? 1 : 0;
 }
 
-IoResult SendAll(const Socket &socket, const void *data, std::size_t size, Millis timeout)
+Transfer SendOnce(NativeSocket socket, const void *data, std::size_t size, std::size_t &done, std::string &error)
 {
-    const auto raw = static_cast<SOCKET>(socket.fd());
-    const auto *bytes = static_cast<const char *>(data);
-    while (size > 0) {
-        const int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
-        const int n = ::send(raw, bytes, chunk, 0);
-        if (n > 0) {
-            bytes += n;
-            size -= static_cast<std::size_t>(n);
-            continue;
-        }
-        const int why = ::WSAGetLastError();
-        if (why == WSAECONNRESET || why == WSAECONNABORTED || why == WSAESHUTDOWN)
-            return IoResult::Closed;
-        if (why != WSAEWOULDBLOCK && why != WSAEINTR)
-            return failed();
-        const int ready = waitFor(raw, true, timeout);
-        if (ready == 0)
-            return IoResult::TimedOut;
-        if (ready < 0)
-            return failed();
-    }
-    return IoResult::Done;
-}
-
-IoResult ReceiveSome(const Socket &socket, void *buffer, std::size_t capacity, std::size_t &got, Millis timeout)
-{
-    const auto raw = static_cast<SOCKET>(socket.fd());
-    const int chunk = capacity > INT_MAX ? INT_MAX : static_cast<int>(capacity);
-    got = 0;
-    for (;;) {
-        const int n = ::recv(raw, static_cast<char *>(buffer), chunk, 0);
-        if (n > 0) {
-            got = static_cast<std::size_t>(n);
-            return IoResult::Done;
-        }
-        if (n == 0)
-            return IoResult::Closed;
-        const int why = ::WSAGetLastError();
-        if (why == WSAECONNRESET || why == WSAECONNABORTED || why == WSAESHUTDOWN)
-            return IoResult::Closed;
-        if (why != WSAEWOULDBLOCK && why != WSAEINTR)
-            return failed();
-        const int ready = waitFor(raw, false, timeout);
-        if (ready == 0)
-            return IoResult::TimedOut;
-        if (ready < 0)
-            return failed();
-    }
-}
-
-IoResult SendSome(const Socket &socket, const void *data, std::size_t size, std::size_t &sent)
-{
-    sent = 0;
-    const int chunk = size > INT_MAX ? INT_MAX : static_cast<int>(size);
-    const int n = ::send(static_cast<SOCKET>(socket.fd()), static_cast<const char *>(data), chunk, 0);
+    done = 0;
+    const int n = ::send(Raw(socket), static_cast<const char *>(data), Chunk(size), 0);
     if (n != SOCKET_ERROR) {
-        sent = static_cast<std::size_t>(n);
-        return IoResult::Done;
+        done = static_cast<std::size_t>(n);
+        return n > 0 || size == 0 ? Transfer::Moved : Transfer::WouldBlock;
     }
-    const int error = WSAGetLastError();
-    if (error == WSAEWOULDBLOCK)
-        return IoResult::Done;
-    if (error == WSAECONNRESET || error == WSAECONNABORTED || error == WSAESHUTDOWN)
-        return IoResult::Closed;
-    return failed();
+    const int why = ::WSAGetLastError();
+    if (why == WSAEWOULDBLOCK || why == WSAEINTR)
+        return Transfer::WouldBlock;
+    if (Closing(why))
+        return Transfer::Closed;
+    Fail(error, why);
+    return Transfer::Failed;
 }
+
+Transfer ReceiveOnce(NativeSocket socket, void *buffer, std::size_t capacity, std::size_t &done, std::string &error)
+{
+    done = 0;
+    const int n = ::recv(Raw(socket), static_cast<char *>(buffer), Chunk(capacity), 0);
+    if (n > 0) {
+        done = static_cast<std::size_t>(n);
+        return Transfer::Moved;
+    }
+    if (n == 0)
+        return Transfer::Closed;
+    const int why = ::WSAGetLastError();
+    if (why == WSAEWOULDBLOCK || why == WSAEINTR)
+        return Transfer::WouldBlock;
+    if (Closing(why))
+        return Transfer::Closed;
+    Fail(error, why);
+    return Transfer::Failed;
+}
+
+bool LocalEndpoint(NativeSocket socket, Endpoint &endpoint)
+{
+    sockaddr_storage address{};
+    int length = sizeof address;
+    if (::getsockname(Raw(socket), reinterpret_cast<sockaddr *>(&address), &length) != 0)
+        return false;
+    Store(endpoint, &address, static_cast<std::size_t>(length));
+    return true;
+}
+
+bool NumericHost(const Endpoint &endpoint, std::string &host, std::uint16_t &port)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    const void *bytes = nullptr;
+    if (endpoint.family == Family::V4) {
+        const auto *v4 = reinterpret_cast<const sockaddr_in *>(endpoint.address.data());
+        bytes = &v4->sin_addr;
+        port = ntohs(v4->sin_port);
+    } else if (endpoint.family == Family::V6) {
+        const auto *v6 = reinterpret_cast<const sockaddr_in6 *>(endpoint.address.data());
+        bytes = &v6->sin6_addr;
+        port = ntohs(v6->sin6_port);
+    }
+    if (!bytes || !::inet_ntop(endpoint.nativeFamily, bytes, text, sizeof text))
+        return false;
+    host = text;
+    return true;
+}
+
+Family ParseNumericAddress(const std::string &text, std::array<unsigned char, 16> &bytes)
+{
+    StartWinsock();
+    if (::inet_pton(AF_INET, text.c_str(), bytes.data()) == 1)
+        return Family::V4;
+    if (::inet_pton(AF_INET6, text.c_str(), bytes.data()) == 1)
+        return Family::V6;
+    return Family::Other;
+}
+
+} // namespace shim
 
 bool SetNonBlocking(const Socket &socket)
 {
-    return setNonBlocking(static_cast<SOCKET>(socket.fd()));
+    return SetNonBlocking(Raw(socket.fd()));
 }
 
-bool AcceptWouldBlock()
-{
-    return WSAGetLastError() == WSAEWOULDBLOCK;
-}
-
-int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
+int WaitAny(SocketWait *waits, std::size_t count, Millis timeout, std::string &error)
 {
     fd_set readable;
     fd_set writable;
     FD_ZERO(&readable);
     FD_ZERO(&writable);
     for (std::size_t i = 0; i < count; ++i)
-        FD_SET(static_cast<SOCKET>(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
+        FD_SET(Raw(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
     timeval tv{};
-    const int ready = ::select(0, &readable, &writable, nullptr, selectTimeout(timeout, tv));
-    if (ready == SOCKET_ERROR)
-        return WSAGetLastError() == WSAEINTR ? 0 : -1;
+    const int ready = ::select(0, &readable, &writable, nullptr, SelectTimeout(timeout, tv));
+    if (ready == SOCKET_ERROR) {
+        const int why = ::WSAGetLastError();
+        return why == WSAEINTR ? 0 : (Fail(error, why), -1);
+    }
     for (std::size_t i = 0; i < count; ++i)
-        waits[i].ready =
-            FD_ISSET(static_cast<SOCKET>(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
+        waits[i].ready = FD_ISSET(Raw(waits[i].socket->fd()), waits[i].forWrite ? &writable : &readable);
     return ready;
 }
 
@@ -393,31 +358,17 @@ int WaitAny(SocketWait *waits, std::size_t count, Millis timeout)
 bool PeerFinishedSending(const Socket &socket)
 {
     SocketWait wait{&socket, false};
-    if (WaitAny(&wait, 1, Millis(0)) <= 0)
+    std::string ignored;
+    if (WaitAny(&wait, 1, Millis(0), ignored) <= 0)
         return false;
     char byte = 0;
-    const int n = ::recv(static_cast<SOCKET>(socket.fd()), &byte, 1, MSG_PEEK);
+    const int n = ::recv(Raw(socket.fd()), &byte, 1, MSG_PEEK);
     return n == 0 || (n == SOCKET_ERROR && WSAGetLastError() != WSAEWOULDBLOCK);
 }
 
 void ShutdownSend(const Socket &socket)
 {
-    ::shutdown(static_cast<SOCKET>(socket.fd()), SD_SEND);
-}
-
-bool IsLoopbackAddress(const std::string &address)
-{
-    StartWinsock();
-    in_addr v4{};
-    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
-        return (ntohl(v4.s_addr) >> 24) == 127;
-    in6_addr v6{};
-    if (::inet_pton(AF_INET6, address.c_str(), &v6) != 1)
-        return false;
-    if (IN6_IS_ADDR_LOOPBACK(&v6))
-        return true;
-    // ::ffff:127.x.y.z
-    return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    ::shutdown(Raw(socket.fd()), SD_SEND);
 }
 
 } // namespace zeqrbb

@@ -8,7 +8,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #define HOSTILE_API extern "C" __attribute__((visibility("default")))
 
@@ -16,8 +19,49 @@ namespace {
 
 HostileScript script;
 
+// A program run as a whole (zeqjtag) cannot reach HostileControl; it sets the
+// script's start in ZEQ_HOSTILE instead: "status=77,failOnly=JTAG_Read,...".
+void ReadEnvironmentScript()
+{
+    static bool read = false;
+    if (read)
+        return;
+    read = true;
+    const char *text = std::getenv("ZEQ_HOSTILE");
+    while (text != nullptr && *text != '\0') {
+        const char *end = std::strchr(text, ',');
+        const std::string item(text, end ? static_cast<std::size_t>(end - text) : std::strlen(text));
+        text = end ? end + 1 : nullptr;
+        const std::size_t equals = item.find('=');
+        if (equals == std::string::npos)
+            continue;
+        const std::string key = item.substr(0, equals);
+        const std::string value = item.substr(equals + 1);
+        const auto number = static_cast<std::uint32_t>(std::strtoul(value.c_str(), nullptr, 0));
+        if (key == "failOnly")
+            std::snprintf(script.failOnly, sizeof script.failOnly, "%s", value.c_str());
+        else if (key == "status")
+            script.status = number;
+        else if (key == "deviceCount")
+            script.deviceCount = static_cast<std::int32_t>(number);
+        else if (key == "location")
+            script.location = static_cast<std::int32_t>(number);
+        else if (key == "handle")
+            script.handle = static_cast<std::int32_t>(number);
+        else if (key == "unterminatedTexts")
+            script.unterminatedTexts = static_cast<std::int32_t>(number);
+        else if (key == "reportBytes")
+            script.reportBytes = static_cast<std::int32_t>(number);
+        else if (key == "bytesReported")
+            script.bytesReported = number;
+        else if (key == "fill")
+            script.fill = static_cast<std::uint8_t>(number);
+    }
+}
+
 ZEQ_STATUS Status(const char *entryPoint)
 {
+    ReadEnvironmentScript();
     ++script.calls;
     if (script.failOnly[0] != '\0' && std::strcmp(script.failOnly, entryPoint) != 0)
         return ZEQ_SUCCESS;

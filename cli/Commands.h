@@ -1,0 +1,35 @@
+// Running zeqjtag's commands. Each prints its result in the chosen format;
+// a failure throws (Session.h) and main says it in one line.
+#pragma once
+
+#include "ChainIdentify.h"
+#include "CommandLine.h"
+#include "PartsDatabase.h"
+#include "Session.h"
+
+#include <memory>
+#include <optional>
+
+// What one run of zeqjtag keeps from command to command (a `run` script's
+// lines share it): the adapter, opened at first need, and what is known of
+// its chain.
+struct Context {
+    const GlobalOptions &options;
+    PartsDatabase parts;
+    std::unique_ptr<AdapterSession> session;
+    std::optional<ChainIdentity> chain;
+    // Every device but one holds BYPASS since an `ir --device` put it there.
+    bool othersInBypass = false;
+
+    ZEQ_HANDLE handle();
+    // The chain, identified at first need (the TAPs pass Test-Logic-Reset then).
+    const ChainIdentity &identifiedChain();
+};
+
+void RunCommand(Context &context, const Command &command);
+
+// The commands of the chain (ChainCommands.cpp) and of the TAP and pins (ScanCommands.cpp).
+void RunChain(Context &context, const Command &command);
+void RunIdcode(Context &context, const Command &command);
+void RunScan(Context &context, const Command &command);
+void RunPins(Context &context, const Command &command);

@@ -1,0 +1,66 @@
+// zeqjtag's side of the library: the calls it makes, each checked, and the
+// one adapter it opens. A failed call throws LibraryFailure, which main turns
+// into one line and exit status 1.
+#pragma once
+
+#include "CommandLine.h"
+#include "ZEQJTAGDllInterface.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct LibraryFailure {
+    const char *entryPoint;
+    ZEQ_STATUS status;
+};
+
+// The chain or the adapter could not do what was asked, though every call
+// succeeded (no end of chain, lengths undecided): exit status 1.
+struct ChainFailure {
+    std::string line;
+};
+
+// A request that turns out wrong only once the chain is known (a device
+// number past its end): exit status 2.
+struct LateUsageError {
+    std::string line;
+};
+
+inline void Check(const char *entryPoint, ZEQ_STATUS status)
+{
+    if (status != ZEQ_SUCCESS)
+        throw LibraryFailure{entryPoint, status};
+}
+
+struct AdapterEntry {
+    std::uint32_t index = 0;
+    std::string name;
+    std::int32_t location = 0;
+};
+
+std::vector<AdapterEntry> ListAdapters();
+
+// The library's version text.
+std::string LibraryVersion();
+
+// The adapter chosen by the options, opened and initialised; closed again
+// when the session ends.
+class AdapterSession {
+public:
+    explicit AdapterSession(const GlobalOptions &options);
+    ~AdapterSession();
+    AdapterSession(const AdapterSession &) = delete;
+    AdapterSession &operator=(const AdapterSession &) = delete;
+
+    ZEQ_HANDLE handle() const { return m_handle; }
+    const AdapterEntry &adapter() const { return m_adapter; }
+
+private:
+    AdapterEntry m_adapter;
+    ZEQ_HANDLE m_handle = 0;
+};
+
+// Every TAP of the chain to Test-Logic-Reset: two data-register bits whose
+// scan ends there (what the console does before a blind interrogation).
+void ResetChain(ZEQ_HANDLE handle);

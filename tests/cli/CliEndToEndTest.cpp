@@ -1,0 +1,443 @@
+// zeqjtag run as its user runs it, against the real libzeqjtag: its own
+// adapters, chains written into a configuration here, a remote_bitbang
+// adapter to a zeqjtag-rbb-server process, OpenOCD fed what `chain --emit
+// openocd` printed, and the hostile library. Every check is on the exit
+// status and the two outputs.
+#include "RunProgram.h"
+#include "TestTargets.h"
+#include "ZeqVersion.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+std::string TempPath(const std::string &name)
+{
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/zeqjtag-cli-" + std::to_string(getpid()) + "-" + name;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        // The user's own parts database stays out of the tests.
+        environment = {"XDG_CONFIG_HOME=" + TempPath("xdg"), "HOME=" + TempPath("home")};
+    }
+    void TearDown() override
+    {
+        for (const std::string &file : files)
+            std::remove(file.c_str());
+    }
+
+    std::string write(const std::string &name, const std::string &text)
+    {
+        const std::string path = TempPath(name);
+        std::ofstream(path, std::ios::binary) << text;
+        files.push_back(path);
+        return path;
+    }
+
+    // The library's adapters come from `config` (empty: its own).
+    void configure(const std::string &config)
+    {
+        environment.push_back("ZEQJTAG_SIM_CONFIG=" + write("config.json", config));
+    }
+
+    ProgramRun zeq(std::vector<std::string> args, const std::string &input = {})
+    {
+        args.insert(args.begin(), ZEQ_CLI_PATH);
+        return RunProgram(args, environment, input);
+    }
+
+    // A run that must succeed: exit 0, nothing on standard error.
+    std::string ok(const std::vector<std::string> &args, const std::string &input = {})
+    {
+        const ProgramRun run = zeq(args, input);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "");
+        return run.out;
+    }
+
+    // A run that must fail with `status` and exactly one line on standard error.
+    void fails(const std::vector<std::string> &args, int status, const std::string &line, const std::string &input = {})
+    {
+        const ProgramRun run = zeq(args, input);
+        EXPECT_EQ(run.status, status) << run.out << run.err;
+        EXPECT_EQ(run.err, "zeqjtag: " + line + "\n");
+    }
+
+    json chainJson(std::vector<std::string> args)
+    {
+        args.insert(args.end(), {"chain", "--json"});
+        const std::string out = ok(args);
+        return json::parse(out, nullptr, false);
+    }
+
+    std::vector<std::string> environment;
+    std::vector<std::string> files;
+};
+
+// One adapter "T" at location 4660 whose chain, TDI end first, is `chain`.
+std::string OneAdapter(const std::string &chain, const std::string &extra = "")
+{
+    return R"({"adapters": [{"name": "T", "location": 4660)" + extra + R"(, "chain": )" + chain + "}]}";
+}
+
+// The devices of ZW4402D B, TDO end first, as `chain --json` lists them.
+const json BoardB = json::parse(R"J([
+  {"position": 1, "idcode": "0x020F30DD", "manufacturer": {"bank": 1, "code": 110, "name": "Altera"},
+   "part": "EP4CE22 (Cyclone IV E)", "irlen": 10, "irlen_source": "database", "ir_capture_ok": true},
+  {"position": 2, "idcode": null, "manufacturer": null, "part": null,
+   "irlen": 8, "irlen_source": "derived", "ir_capture_ok": true},
+  {"position": 3, "idcode": "0x0362D093", "manufacturer": {"bank": 1, "code": 73, "name": "Xilinx"},
+   "part": "XC7A35T (Artix-7)", "irlen": 6, "irlen_source": "database", "ir_capture_ok": true},
+  {"position": 4, "idcode": "0x4BA00477", "manufacturer": {"bank": 5, "code": 59, "name": "ARM Ltd."},
+   "part": "ADIv5 JTAG-DP (Cortex-M debug port)", "irlen": 4, "irlen_source": "database", "ir_capture_ok": true}])J");
+
+const std::vector<std::string> BoardBNewtaps = {
+    "# ZW4402D B (location 274), TDO end first",
+    "jtag newtap chip1 tap -irlen 10 -expected-id 0x020f30dd",
+    "jtag newtap chip2 tap -irlen 8",
+    "jtag newtap chip3 tap -irlen 6 -expected-id 0x0362d093",
+    "jtag newtap chip4 tap -irlen 4 -expected-id 0x4ba00477 -ircapture 0x1 -irmask 0xf",
+};
+
+std::vector<std::string> Lines(const std::string &text)
+{
+    ProgramRun run;
+    run.out = text;
+    return run.outLines();
+}
+
+TEST_F(Cli, DefaultAdaptersAreListedAndBoardBIsNamedWithEveryLength)
+{
+    EXPECT_EQ(ok({"list"}), "index  name       location\n"
+                            "0      ZW4402D A  273\n"
+                            "1      ZW4402D B  274\n");
+    const json list = json::parse(ok({"--json", "list"}));
+    EXPECT_EQ(list["schema"], 1);
+    EXPECT_EQ(list["adapters"][1], json::parse(R"({"index": 1, "name": "ZW4402D B", "location": 274})"));
+    EXPECT_EQ(ok({"version"}), "zeqjtag " ZEQ_VERSION_TEXT "\nlibrary " ZEQ_VERSION_TEXT "\n");
+    EXPECT_EQ(Lines(ok({"errors"})).size(), 34u);
+
+    // TRST on upper pin 1 holds the chain until the OpenOCD initialisation releases it.
+    fails({"-a", "ZW4402D B", "chain"}, 1,
+          "no end of chain detected (check target/power; a TRST held low? --init openocd releases the one on upper "
+          "pin 1)");
+    const json chain = chainJson({"-a", "ZW4402D B", "--init", "openocd"});
+    EXPECT_EQ(chain["adapter"], json::parse(R"({"name": "ZW4402D B", "location": 274})"));
+    EXPECT_EQ(chain["ir_total"], 28);
+    EXPECT_EQ(chain["irlen_decided"], true);
+    EXPECT_EQ(chain["devices"], BoardB);
+    EXPECT_EQ(Lines(ok({"-l", "274", "--init", "openocd", "chain", "--emit", "openocd"})), BoardBNewtaps);
+
+    const std::vector<std::string> text = Lines(ok({"-l", "274", "--init", "openocd", "chain"}));
+    ASSERT_EQ(text.size(), 7u);
+    EXPECT_EQ(text[0], "ZW4402D B (location 274): 4 devices, numbered from the TDO end");
+    EXPECT_EQ(text[5], "  4  0x4BA00477  ARM Ltd. (bank 5, code 59)  ADIv5 JTAG-DP (Cortex-M debug port)  "
+                       "4 (database)   0001 ok");
+    EXPECT_EQ(text[6], "instruction registers: 28 bits in all, every length known");
+}
+
+TEST_F(Cli, IdcodeReadsThroughTheDatabaseOrTheGivenInstruction)
+{
+    EXPECT_EQ(ok({"idcode"}), "device 1: IDCODE 0x12345679  Gingle Technology Co. Ltd. (bank 7, code 60)  part "
+                              "number 0x2345, version 1  ZW4402D sample device\n");
+    // The console's own lines, from the console's own functions.
+    EXPECT_EQ(ok({"--format", "console", "idcode", "--irlen", "5", "--opcode", "00110"}),
+              "IDCODE returned: $12345679 (0001 0010001101000101 01100111100 1)\n"
+              "  Manufacturer: $33C (01100111100)\n"
+              "  Part number : $2345 (0010001101000101)\n"
+              "  Version     : $1 (0001)\n");
+    // BYPASS selected: its 0, then the ones the read shifted in.
+    fails({"idcode", "--irlen", "5", "--opcode", "0x1F"}, 1, "no valid IDCODE was returned: 0xFFFFFFFE");
+    const json artix = json::parse(ok({"-a", "ZW4402D B", "--init", "openocd", "--json", "idcode", "--device", "3"}));
+    EXPECT_EQ(artix["idcode"], "0x0362D093");
+    EXPECT_EQ(artix["part"], "XC7A35T (Artix-7)");
+    fails({"-a", "ZW4402D B", "--init", "openocd", "idcode"}, 2,
+          "idcode: the chain has 4 devices; say which with "
+          "--device N");
+    fails({"-a", "ZW4402D B", "--init", "openocd", "idcode", "--device", "2"}, 1,
+          "device 2 has no IDCODE (BYPASS only)");
+    fails({"-a", "ZW4402D B", "--init", "openocd", "idcode", "--device", "5"}, 2,
+          "idcode: --device 5: the chain has 4 devices");
+}
+
+// Mixed devices: a BYPASS-only one and an IDCODE the database does not know
+// leave two lengths open; a user's database entry for the stranger decides them.
+TEST_F(Cli, AHiddenMixedChainIsDecidedOnceTheUsersDatabaseKnowsItsStranger)
+{
+    configure(OneAdapter(R"([
+        {"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"},
+        {"ir_length": 6},
+        {"ir_length": 7, "idcode": "0x0ABCD123", "idcode_opcode": 5, "ir_capture": "0b1010101"},
+        {"ir_length": 5, "idcode": "0x12345679", "idcode_opcode": 6}])"));
+    const json open = chainJson({});
+    EXPECT_EQ(open["ir_total"], 22);
+    EXPECT_EQ(open["irlen_decided"], false);
+    EXPECT_EQ(open["irlen_note"], "the chain's instruction registers measure 22 bits; the known lengths add up to 9, "
+                                  "leaving 13 bits for 2 devices of unknown length (device 2, device 3)");
+    const json &devices = open["devices"];
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices[0]["irlen"], 5);
+    EXPECT_EQ(devices[0]["ir_capture_ok"], true);
+    EXPECT_EQ(devices[1]["idcode"], "0x0ABCD123");
+    EXPECT_EQ(devices[1]["manufacturer"], json::parse(R"({"bank": 2, "code": 17, "name": "DATARAM"})"));
+    EXPECT_EQ(devices[1]["part"], nullptr);
+    for (int i : {1, 2}) {
+        EXPECT_EQ(devices[i]["irlen"], nullptr);
+        EXPECT_EQ(devices[i]["irlen_source"], nullptr);
+        EXPECT_EQ(devices[i]["ir_capture_ok"], nullptr);
+    }
+    fails({"chain", "--emit", "openocd"}, 1,
+          "the instruction-register lengths are not decided: the chain's instruction registers measure 22 bits; the "
+          "known lengths add up to 9, leaving 13 bits for 2 devices of unknown length (device 2, device 3)");
+
+    const std::string mine = R"({"schema": 1, "parts": [{"idcode": "0x0ABCD123", "mask": "0x0FFFFFFF",
+        "vendor": "DATARAM", "part": "bench widget", "irlen": 7, "idcode_opcode": "0x5", "ir_capture": "0x55"}]})";
+    write("xdg/zeqjtag/parts.json", ""); // the folder
+    std::remove(TempPath("xdg/zeqjtag/parts.json").c_str());
+    const std::string file = write("mine.json", mine);
+    const json decided = chainJson({"--parts", file});
+    EXPECT_EQ(decided["irlen_decided"], true);
+    EXPECT_EQ(decided["devices"][1]["part"], "bench widget");
+    EXPECT_EQ(decided["devices"][1]["irlen_source"], "database");
+    EXPECT_EQ(decided["devices"][1]["ir_capture_ok"], true);
+    EXPECT_EQ(decided["devices"][2]["irlen"], 6);
+    EXPECT_EQ(decided["devices"][2]["irlen_source"], "derived");
+    EXPECT_EQ(ok({"--parts", file, "idcode", "--device", "2"}).substr(0, 33), "device 2: IDCODE 0x0ABCD123  DATA");
+}
+
+TEST_F(Cli, OneHundredTwentyBypassDevicesAreListedWithTheirTotalMeasured)
+{
+    std::string chain = "[";
+    for (int i = 0; i < 120; ++i)
+        chain += std::string(i ? "," : "") + R"({"ir_length": 3})";
+    configure(OneAdapter(chain + "]"));
+    const json listed = chainJson({});
+    EXPECT_EQ(listed["devices"].size(), 120u);
+    EXPECT_EQ(listed["ir_total"], 360);
+    EXPECT_EQ(listed["irlen_decided"], false);
+    EXPECT_EQ(listed["devices"][119]["position"], 120);
+    const std::vector<std::string> console = Lines(ok({"--format", "console", "chain"}));
+    ASSERT_EQ(console.size(), 122u);
+    EXPECT_EQ(console[120], "  Device 120 has no identification (bypass detected)");
+}
+
+TEST_F(Cli, AnEmptyChainHasNoEnd)
+{
+    configure(OneAdapter("[]", R"(, "tdo_idle": 0)"));
+    fails({"chain"}, 1,
+          "no end of chain detected (check target/power; a TRST held low? --init openocd releases the one on upper "
+          "pin 1)");
+    const ProgramRun console = zeq({"--format", "console", "chain"});
+    EXPECT_EQ(console.status, 1);
+    EXPECT_EQ(console.out, "Blind interrogation: First detected device is the device at the end of the chain\n"
+                           "  Error: No end of chain detected (check target/power)\n");
+}
+
+TEST_F(Cli, AnEighteenBitInstructionRegisterIsDerivedAndReachable)
+{
+    configure(OneAdapter(R"([{"ir_length": 18, "idcode": "0x1234ABCD", "idcode_opcode": "0x2AAA5",
+                             "ir_capture": "0b110000000000000101"}])"));
+    const json chain = chainJson({});
+    EXPECT_EQ(chain["devices"][0]["irlen"], 18);
+    EXPECT_EQ(chain["devices"][0]["irlen_source"], "derived");
+    EXPECT_EQ(chain["devices"][0]["ir_capture_ok"], true);
+    fails({"idcode"}, 1, "device 1: 0x1234ABCD is not in the parts database; give --irlen and --opcode");
+    EXPECT_EQ(json::parse(ok({"--json", "idcode", "--irlen", "18", "--opcode", "0x2AAA5"}))["idcode"], "0x1234ABCD");
+    fails({"idcode", "--device", "1", "--irlen", "17", "--opcode", "0x0"}, 2,
+          "idcode: device 1 has a 18-bit instruction register, not 17");
+}
+
+TEST_F(Cli, ARunScriptKeepsTheTapStateFromLineToLine)
+{
+    const std::string script = write("artix.zj", R"(# the Artix-7's IDCODE by hand, the others in BYPASS
+ir --device 3 0x09:6
+dr --device 3 0x0:32 --read    # 32 bits of its IDCODE register
+pins
+reset
+)");
+    EXPECT_EQ(ok({"-a", "ZW4402D B", "--init", "openocd", "run", script}),
+              "ir: 6 bits written\n"
+              "00000011 01100010 11010000 10010011 (0x0362D093)\n"
+              "lower1=0 lower2=0 lower3=0 lower4=0 upper1=1 upper2=0 upper3=0 upper4=0\n"
+              "every TAP in Test-Logic-Reset\n");
+    // From standard input, with --json: one document a line.
+    const std::string out = ok({"--json", "run", "-"}, "ir 00110\ndr 0x0:32 --read\n");
+    const std::vector<std::string> lines = Lines(out);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(json::parse(lines[1])["read_hex"], "0x12345679");
+}
+
+TEST_F(Cli, AScriptErrorNamesItsLine)
+{
+    // A line that does not parse stops the script before the adapter is touched.
+    environment.push_back("ZEQJTAG_SIM_CONFIG=" + TempPath("missing.json"));
+    const std::string bad = write("bad.zj", "reset\n\n  clock 70000\nreset\n");
+    fails({"run", bad}, 2, bad + ":3: clock: 70000: the divisor must be 0 to 65535");
+    fails({"run", "-"}, 2, "-:1: a script cannot run another", "run other.zj\n");
+    fails({"run", TempPath("none.zj")}, 2, TempPath("none.zj") + ": No such file or directory");
+    fails({"run", "/dev/null"}, 2, "/dev/null: not a regular file");
+}
+
+TEST_F(Cli, AFailureInAScriptStopsItWithTheLineAndTheStatus)
+{
+    const std::string script = write("loop.zj", "pulses 3\nloopback on\npulses 4\n");
+    const ProgramRun run = zeq({"--init", "none", "run", script});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err,
+              "zeqjtag: " + script + ":1: JTAG_GenerateClockPulses: ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG (21)\n");
+    const std::string dr = write("dr.zj", "reset\ndr --device 1 0x0:32 --read\n");
+    fails({"run", dr}, 2,
+          dr + ":2: dr --device: the other devices are not in BYPASS; load device 1's instruction with ir --device 1 "
+               "first (in the same run script)");
+}
+
+TEST_F(Cli, BadInputIsOneLineAndTouchesNoAdapter)
+{
+    // Any library call on the adapters would fail with ZEQ_IO_ERROR here.
+    environment.push_back("ZEQJTAG_SIM_CONFIG=" + TempPath("missing.json"));
+    fails({"scan"}, 2, "unknown command scan");
+    fails({"dr", "01x1"}, 2, "dr: 01x1: not scan bits (a bit text of 0, 1 and blanks, or 0xHEX:LENGTH)");
+    fails({"--parts", TempPath("none.json"), "chain"}, 2, TempPath("none.json") + ": No such file or directory");
+    const std::string broken = write("broken.json", R"({"schema": 1, "parts": [{"idcode": "0x1"}]})");
+    fails({"--parts", broken, "chain"}, 2, broken + ": parts[0].mask: missing");
+    // The library's own failure, by entry point, name and code (after the
+    // library's own line about its configuration).
+    const ProgramRun list = zeq({"list"});
+    EXPECT_EQ(list.status, 1);
+    EXPECT_EQ(list.err.substr(list.err.find("\nzeqjtag:") + 1), "zeqjtag: JTAG_GetNumDevices: ZEQ_IO_ERROR (4)\n");
+    EXPECT_EQ(zeq({"--help"}).status, 0);
+    EXPECT_EQ(ok({"--version"}), "zeqjtag " ZEQ_VERSION_TEXT "\n");
+}
+
+TEST_F(Cli, AnAdapterThatIsNotThereIsTheLibrarysAnswer)
+{
+    fails({"-a", "ZW4402D Z", "chain"}, 1, "JTAG_OpenEx: ZEQ_INVALID_DEVICE_NAME (25)");
+    fails({"-l", "999", "chain"}, 1, "no adapter at location 999");
+    configure(R"({"adapters": []})");
+    fails({"chain"}, 1, "JTAG_Open: ZEQ_DEVICE_NOT_FOUND (2)");
+}
+
+// The same chain served by zeqjtag-rbb-server and simulated in process.
+TEST_F(Cli, ARemoteChainIsNamedAsTheSameChainInProcess)
+{
+    rbbtest::ServerProcess server({"--adapter", "ZW4402D B"});
+    ASSERT_NE(server.port(), 0) << server.firstLine();
+    configure(R"({"adapters": [{"name": "R", "location": 9, "trst": "upper1", "remote_bitbang": "127.0.0.1:)" +
+              std::to_string(server.port()) + R"("}]})");
+    const json remote = chainJson({"--init", "openocd"});
+    EXPECT_EQ(remote["devices"], BoardB);
+    EXPECT_EQ(remote["ir_total"], 28);
+}
+
+// What `chain --emit openocd` prints makes OpenOCD find the chain without a fault.
+TEST_F(Cli, OpenOcdTakesTheEmittedDeclarations)
+{
+    if (std::system("command -v openocd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openocd is not installed (./test installs it)";
+    const std::vector<std::string> newtaps =
+        Lines(ok({"-l", "274", "--init", "openocd", "chain", "--emit", "openocd"}));
+    rbbtest::ServerProcess server({"--adapter", "ZW4402D B"});
+    ASSERT_NE(server.port(), 0) << server.firstLine();
+    std::vector<std::string> args = {"/usr/bin/env", "timeout",
+                                     "30",           "openocd",
+                                     "-c",           "adapter driver remote_bitbang",
+                                     "-c",           "remote_bitbang host 127.0.0.1",
+                                     "-c",           "remote_bitbang port " + std::to_string(server.port()),
+                                     "-c",           "transport select jtag"};
+    for (const std::string &line : newtaps) {
+        if (line[0] == '#')
+            continue;
+        args.insert(args.end(), {"-c", line});
+    }
+    args.insert(args.end(), {"-c", "init", "-c", "scan_chain", "-c", "shutdown"});
+    const ProgramRun openocd = RunProgram(args);
+    const std::string all = openocd.out + openocd.err;
+    EXPECT_EQ(openocd.status, 0) << all;
+    for (const char *fault : {"Error:", "UNEXPECTED", "IR capture error", "mismatch"})
+        EXPECT_EQ(all.find(fault), std::string::npos) << fault << "\n" << all;
+    for (const char *found :
+         {"tap/device found: 0x020f30dd", "tap/device found: 0x0362d093", "tap/device found: 0x4ba00477"})
+        EXPECT_NE(all.find(found), std::string::npos) << found << "\n" << all;
+}
+
+} // namespace
+
+namespace {
+
+// The hostile library (tests/console/hostile) in the library's place,
+// misbehaving as ZEQ_HOSTILE says: clear errors, never a crash.
+class HostileCli : public Cli {
+protected:
+    ProgramRun hostile(const std::string &script, std::vector<std::string> args)
+    {
+        std::vector<std::string> env = environment;
+        env.push_back("LD_LIBRARY_PATH=" ZEQ_HOSTILE_DIR);
+        env.push_back("ZEQ_HOSTILE=" + script);
+        args.insert(args.begin(), ZEQ_CLI_PATH);
+        return RunProgram(args, env);
+    }
+};
+
+TEST_F(HostileCli, StatusesWithoutANameAreGivenByNumber)
+{
+    const ProgramRun run = hostile("status=77", {"list"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "zeqjtag: JTAG_GetNumDevices: unnamed status (77)\n");
+    const ProgramRun scan = hostile("deviceCount=1,handle=3,failOnly=JTAG_WriteRead,status=4", {"chain"});
+    EXPECT_EQ(scan.status, 1);
+    EXPECT_EQ(scan.err, "zeqjtag: JTAG_WriteRead: ZEQ_IO_ERROR (4)\n");
+}
+
+TEST_F(HostileCli, TextsWithoutAZeroByteAreCutAtTheirBuffer)
+{
+    const ProgramRun list = hostile("deviceCount=2,location=-5,unterminatedTexts=1", {"--json", "list"});
+    ASSERT_EQ(list.status, 0) << list.err;
+    const json adapters = json::parse(list.out)["adapters"];
+    ASSERT_EQ(adapters.size(), 2u);
+    EXPECT_EQ(adapters[0]["name"].get<std::string>().size(), 50u);
+    EXPECT_EQ(adapters[1]["location"], -5);
+    const ProgramRun version = hostile("unterminatedTexts=1", {"version"});
+    EXPECT_EQ(version.out, "zeqjtag " ZEQ_VERSION_TEXT "\nlibrary v6.6.6 v6.\n");
+    const ProgramRun errors = hostile("failOnly=JTAG_GetErrorCodeString,status=46", {"errors"});
+    EXPECT_EQ(errors.status, 0);
+    EXPECT_EQ(Lines(errors.out).size(), 34u);
+    EXPECT_NE(errors.out.find("(no message)"), std::string::npos);
+}
+
+TEST_F(HostileCli, ByteCountsFarFromTheTruthNeitherCrashNorInventDevices)
+{
+    // Every byte count reported is 2^32 - 1: only the bytes asked for are read.
+    const ProgramRun huge =
+        hostile("deviceCount=1,handle=3,reportBytes=1,bytesReported=4294967295", {"--json", "chain"});
+    ASSERT_EQ(huge.status, 0) << huge.err;
+    const json chain = json::parse(huge.out);
+    EXPECT_EQ(chain["devices"].size(), 1u);
+    EXPECT_EQ(chain["devices"][0]["idcode"], "0x12345679");
+    // The measuring scan reads zeros only: nothing measured, nothing decided.
+    EXPECT_EQ(chain["ir_total"], nullptr);
+    EXPECT_EQ(chain["irlen_decided"], false);
+    // No bytes at all: no end of chain.
+    const ProgramRun none = hostile("deviceCount=1,handle=3,reportBytes=1,bytesReported=0", {"chain"});
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(none.err.rfind("zeqjtag: no end of chain detected", 0), 0u) << none.err;
+    const ProgramRun read =
+        hostile("deviceCount=1,handle=3,reportBytes=1,bytesReported=0,fill=255", {"dr", "0x5:3", "--read"});
+    EXPECT_EQ(read.status, 0) << read.err;
+    EXPECT_EQ(read.out, "111 (0x7)\n");
+}
+
+} // namespace
