@@ -32,8 +32,8 @@ void TfrmJtagTest::btnReadIDCODEClick()
     }
 
     const TByteArray instruction = BuildIdcodeInstruction(irLength, Low32(*bitCode));
-    ZEQ_STATUS status = JTAG_Write(SelectedHandle(), ZEQ_TRUE, irLength, instruction.data(),
-                                   static_cast<std::uint32_t>(instruction.size()), SelectedTapExitState());
+    ZEQ_STATUS status = CallLibrary(JTAG_Write, SelectedHandle(), ZEQ_TRUE, irLength, instruction.data(),
+                                    static_cast<std::uint32_t>(instruction.size()), SelectedTapExitState());
     if (status != 0) {
         LogError("JTAG_Write", status);
         return;
@@ -41,7 +41,8 @@ void TfrmJtagTest::btnReadIDCODEClick()
 
     std::array<std::uint8_t, 4> readData{};
     std::uint32_t bytesRead = 0;
-    status = JTAG_Read(SelectedHandle(), ZEQ_FALSE, 32, readData.data(), &bytesRead, SelectedTapExitState());
+    status =
+        CallLibrary(JTAG_Read, SelectedHandle(), ZEQ_FALSE, 32, readData.data(), &bytesRead, SelectedTapExitState());
     if (status != 0) {
         Logf("Reading IDCODE failed with error: %s", std::string(StatusCodeName(status)).c_str());
         return;
@@ -58,8 +59,8 @@ void TfrmJtagTest::btnBlindInterrogationClick()
     // library that writes too much cannot run past it.
     TByteArray resetData(ChainScanBytes, 0);
     std::uint32_t receivedCount = 0;
-    ZEQ_STATUS status =
-        JTAG_Read(SelectedHandle(), ZEQ_FALSE, 2, resetData.data(), &receivedCount, ZEQ_TAP_TEST_LOGIC_RESET);
+    ZEQ_STATUS status = CallLibrary(JTAG_Read, SelectedHandle(), ZEQ_FALSE, 2, resetData.data(), &receivedCount,
+                                    ZEQ_TAP_TEST_LOGIC_RESET);
     if (status != 0) {
         LogError("JTAG_Read", status);
         return;
@@ -67,9 +68,9 @@ void TfrmJtagTest::btnBlindInterrogationClick()
 
     const TByteArray pattern = ChainScanPattern();
     TByteArray received(ChainScanBytes, 0);
-    status = JTAG_WriteRead(SelectedHandle(), ZEQ_FALSE, ChainScanBits, pattern.data(),
-                            static_cast<std::uint32_t>(pattern.size()), received.data(), &receivedCount,
-                            SelectedTapExitState());
+    status = CallLibrary(JTAG_WriteRead, SelectedHandle(), ZEQ_FALSE, ChainScanBits, pattern.data(),
+                         static_cast<std::uint32_t>(pattern.size()), received.data(), &receivedCount,
+                         SelectedTapExitState());
     if (status != 0) {
         LogError("JTAG_WriteRead", status);
         return;

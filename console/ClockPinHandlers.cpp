@@ -57,7 +57,7 @@ void TfrmJtagTest::btnJTAG_InitDeviceClick()
     const std::optional<std::uint32_t> divisor = ClockDivisor(*this);
     if (!divisor)
         return;
-    const ZEQ_STATUS status = JTAG_InitDevice(SelectedHandle(), *divisor);
+    const ZEQ_STATUS status = CallLibrary(JTAG_InitDevice, SelectedHandle(), *divisor);
     if (status == ZEQ_SUCCESS)
         Logf("JTAG_InitDevice: Initialized with clock divisor of %d", Signed32(*divisor));
     else
@@ -70,7 +70,7 @@ void TfrmJtagTest::btnJTAG_GetClockClick()
     if (!divisor)
         return;
     std::int32_t frequency = 0;
-    const ZEQ_STATUS status = JTAG_GetClock(*divisor, &frequency);
+    const ZEQ_STATUS status = CallLibrary(JTAG_GetClock, *divisor, &frequency);
     if (status == ZEQ_SUCCESS)
         Logf("JTAG_GetClock: Clock divisor %d equals %d Hz", Signed32(*divisor), frequency);
     else
@@ -83,7 +83,7 @@ void TfrmJtagTest::btnJTAG_SetClockClick()
     if (!divisor)
         return;
     std::int32_t frequency = 0;
-    const ZEQ_STATUS status = JTAG_SetClock(SelectedHandle(), *divisor, &frequency);
+    const ZEQ_STATUS status = CallLibrary(JTAG_SetClock, SelectedHandle(), *divisor, &frequency);
     if (status == ZEQ_SUCCESS)
         Logf("JTAG_SetClock: Clock has been set to divisor %d (== %d Hz)", Signed32(*divisor), frequency);
     else
@@ -93,7 +93,7 @@ void TfrmJtagTest::btnJTAG_SetClockClick()
 void TfrmJtagTest::btnJTAG_SetLoopbackClick()
 {
     const bool on = chkLoopback->isChecked();
-    const ZEQ_STATUS status = JTAG_SetLoopback(SelectedHandle(), LibraryBool(on));
+    const ZEQ_STATUS status = CallLibrary(JTAG_SetLoopback, SelectedHandle(), LibraryBool(on));
     if (status != ZEQ_SUCCESS)
         LogError("JTAG_SetLoopback", status);
     else if (on)
@@ -109,7 +109,7 @@ void TfrmJtagTest::btnJTAG_GetGPIOsClick()
     TGpioPins lower{};
     TGpioPins upper{};
     const ZEQ_STATUS status =
-        JTAG_GetGPIOs(SelectedHandle(), LibraryBool(lowerBank), &lower, LibraryBool(upperBank), &upper);
+        CallLibrary(JTAG_GetGPIOs, SelectedHandle(), LibraryBool(lowerBank), &lower, LibraryBool(upperBank), &upper);
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_GetGPIOs", status);
         return;
@@ -126,8 +126,8 @@ void TfrmJtagTest::btnJTAG_SetGPIOsClick()
     // Both records follow their pin boxes; the bank boxes only say which the library applies.
     const TGpioPins lower = PinsFrom(chkLower1, chkLower2, chkLower3, chkLower4);
     const TGpioPins upper = PinsFrom(chkUpper1, chkUpper2, chkUpper3, chkUpper4);
-    const ZEQ_STATUS status = JTAG_SetGPIOs(SelectedHandle(), LibraryBool(chkLowerGpios->isChecked()), &lower,
-                                            LibraryBool(chkUpperGpios->isChecked()), &upper);
+    const ZEQ_STATUS status = CallLibrary(JTAG_SetGPIOs, SelectedHandle(), LibraryBool(chkLowerGpios->isChecked()),
+                                          &lower, LibraryBool(chkUpperGpios->isChecked()), &upper);
     if (status == ZEQ_SUCCESS)
         Log(QStringLiteral("JTAG_SetGPIOs: Pins set"));
     else
@@ -147,7 +147,7 @@ void TfrmJtagTest::btnJTAG_GenerateClockPulsesClick()
         Logf("JTAG_GenerateClockPulses: Nothing to generate (must be in range %u..%u)", MinClockPulses, MaxClockPulses);
         return;
     }
-    const ZEQ_STATUS status = JTAG_GenerateClockPulses(SelectedHandle(), pulses);
+    const ZEQ_STATUS status = CallLibrary(JTAG_GenerateClockPulses, SelectedHandle(), pulses);
     if (status == ZEQ_SUCCESS)
         Logf("JTAG_GenerateClockPulses: %d JTAG clock pulses generated", Signed32(pulses));
     else
@@ -164,7 +164,7 @@ void TfrmJtagTest::btnOpenOCD_JTAG_InitdeviceClick()
 
     const TGpioPins lower{}; // not applied: the lower-bank flag is false
     const TGpioPins upper{ZEQ_TRUE, ZEQ_FALSE, ZEQ_FALSE, ZEQ_FALSE};
-    ZEQ_STATUS status = JTAG_SetGPIOs(SelectedHandle(), ZEQ_FALSE, &lower, ZEQ_TRUE, &upper);
+    ZEQ_STATUS status = CallLibrary(JTAG_SetGPIOs, SelectedHandle(), ZEQ_FALSE, &lower, ZEQ_TRUE, &upper);
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_SetGPIOs", status);
         return;
@@ -172,7 +172,8 @@ void TfrmJtagTest::btnOpenOCD_JTAG_InitdeviceClick()
     // Two data-register bits are enough to clock the TAP; what they hold is not used.
     std::array<std::uint8_t, 4> readData{};
     std::uint32_t bytesRead = 0;
-    status = JTAG_Read(SelectedHandle(), ZEQ_FALSE, 2, readData.data(), &bytesRead, ZEQ_TAP_TEST_LOGIC_RESET);
+    status =
+        CallLibrary(JTAG_Read, SelectedHandle(), ZEQ_FALSE, 2, readData.data(), &bytesRead, ZEQ_TAP_TEST_LOGIC_RESET);
     if (status == ZEQ_SUCCESS)
         Log(QStringLiteral("JTAG_Read: OpenOCD TRST de-asserted (first high GPIO pin)"));
     else

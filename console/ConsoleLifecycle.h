@@ -8,5 +8,11 @@ void StartConsoleUnits();
 // Every open adapter closed, then the library freed.
 void EndConsoleUnits();
 
+class QWidget;
+
+// Centres the window on its screen's available area, first made smaller to
+// fit inside it when the screen is too small for it.
+void PlaceOnScreen(QWidget &window);
+
 // The whole program: start, window, message loop, end.
 int RunConsole(int argc, char **argv);

@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "DeviceTable.h"
+#include "LibraryString.h"
 #include "LibraryText.h"
 #include "SelectorComboBox.h"
 #include "StatusCodeName.h"
@@ -17,12 +18,17 @@ std::string NameOf(ZEQ_STATUS status)
     return std::string(StatusCodeName(status));
 }
 
+QString StatusText(ZEQ_STATUS status)
+{
+    return QString::fromLatin1(StatusCodeName(status));
+}
+
 } // namespace
 
 void TfrmJtagTest::btnJTAG_GetNumDevicesClick()
 {
     std::int32_t count = 0;
-    const ZEQ_STATUS status = JTAG_GetNumDevices(&count);
+    const ZEQ_STATUS status = CallLibrary(JTAG_GetNumDevices, &count);
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_GetNumDevices", status);
         return;
@@ -45,13 +51,13 @@ void TfrmJtagTest::btnJTAG_GetDeviceNameLocIDClick()
             continue;
         }
         std::int32_t location = 0;
-        const ZEQ_STATUS status = JTAG_GetDeviceNameLocID(static_cast<std::uint32_t>(i), name.data(),
-                                                          static_cast<std::uint32_t>(name.size()), &location);
+        const ZEQ_STATUS status = CallLibrary(JTAG_GetDeviceNameLocID, static_cast<std::uint32_t>(i), name.data(),
+                                              static_cast<std::uint32_t>(name.size()), &location);
         if (status == ZEQ_SUCCESS) {
             row.DeviceName = TextFromBuffer(name);
             row.LocationID = location;
-            Logf("JTAG_GetDeviceNameLocID: Device number %d ('%s') has location identifier %d", i,
-                 row.DeviceName.c_str(), row.LocationID);
+            Log(QStringLiteral("JTAG_GetDeviceNameLocID: Device number %1 ('%2') has location identifier %3")
+                    .arg(QString::number(i), LibraryString(row.DeviceName), QString::number(row.LocationID)));
         } else if (i == 0) {
             // Past the first row a failure just means there is no such adapter.
             Logf("JTAG_GetDeviceNameLocID: Device number %d has error: %s", i, NameOf(status).c_str());
@@ -66,7 +72,7 @@ void TfrmJtagTest::btnJTAG_OpenClick()
         Log(QStringLiteral("JTAG_Open: an opened handle already exists, use JTAG_Close first"));
         return;
     }
-    const ZEQ_STATUS status = JTAG_Open(&row.Handle);
+    const ZEQ_STATUS status = CallLibrary(JTAG_Open, &row.Handle);
     if (status != ZEQ_SUCCESS) {
         row.Handle = 0; // a failed open may leave anything there
         LogError("JTAG_Open", status);
@@ -93,15 +99,15 @@ void TfrmJtagTest::btnJTAG_OpenExClick()
         // The library gets its own copy: it must never hold on to the row's storage.
         std::vector<char> name(row.DeviceName.begin(), row.DeviceName.end());
         name.push_back('\0');
-        const ZEQ_STATUS status = JTAG_OpenEx(name.data(), row.LocationID, &row.Handle);
+        const ZEQ_STATUS status = CallLibrary(JTAG_OpenEx, name.data(), row.LocationID, &row.Handle);
         if (status != ZEQ_SUCCESS) {
             row.Handle = 0;
-            Logf("JTAG_OpenEx: Device ('%s') with location %d has error: %s", row.DeviceName.c_str(), row.LocationID,
-                 NameOf(status).c_str());
+            Log(QStringLiteral("JTAG_OpenEx: Device ('%1') with location %2 has error: %3")
+                    .arg(LibraryString(row.DeviceName), QString::number(row.LocationID), StatusText(status)));
             continue;
         }
-        Logf("JTAG_OpenEx: Device ('%s') with location %d has open handle %d", row.DeviceName.c_str(), row.LocationID,
-             row.Handle);
+        Log(QStringLiteral("JTAG_OpenEx: Device ('%1') with location %2 has open handle %3")
+                .arg(LibraryString(row.DeviceName), QString::number(row.LocationID), QString::number(row.Handle)));
         ShowDevicePanels();
         AddDeviceItem(QString::number(i) + QStringLiteral(": ") + LibraryString(row.DeviceName), i);
     }
@@ -113,15 +119,15 @@ void TfrmJtagTest::btnJTAG_CloseClick()
         TDevices &row = Devices[static_cast<std::size_t>(i)];
         if (!RowIsOpen(row)) {
             if (i == 0)
-                Logf("JTAG_Close: Device ('%s') with location %d has no handle to close (use JTAG_Open or "
-                     "JTAG_OpenEx first)",
-                     row.DeviceName.c_str(), row.LocationID);
+                Log(QStringLiteral("JTAG_Close: Device ('%1') with location %2 has no handle to close (use "
+                                   "JTAG_Open or JTAG_OpenEx first)")
+                        .arg(LibraryString(row.DeviceName), QString::number(row.LocationID)));
             continue;
         }
-        const ZEQ_STATUS status = JTAG_Close(row.Handle);
+        const ZEQ_STATUS status = CallLibrary(JTAG_Close, row.Handle);
         if (status != ZEQ_SUCCESS) {
-            Logf("JTAG_Close: Device ('%s') with location %d has error: %s", row.DeviceName.c_str(), row.LocationID,
-                 NameOf(status).c_str());
+            Log(QStringLiteral("JTAG_Close: Device ('%1') with location %2 has error: %3")
+                    .arg(LibraryString(row.DeviceName), QString::number(row.LocationID), StatusText(status)));
             continue;
         }
         // Any successful close empties the selector and hides the panels, even
@@ -129,6 +135,7 @@ void TfrmJtagTest::btnJTAG_CloseClick()
         cmbDevices->clear();
         HideDevicePanels();
         row.Handle = 0;
-        Logf("JTAG_Close: Device ('%s') with location %d handle closed", row.DeviceName.c_str(), row.LocationID);
+        Log(QStringLiteral("JTAG_Close: Device ('%1') with location %2 handle closed")
+                .arg(LibraryString(row.DeviceName), QString::number(row.LocationID)));
     }
 }

@@ -1,6 +1,7 @@
 // The library's version and its own messages for status codes.
 #include "MainWindow.h"
 
+#include "LibraryString.h"
 #include "LibraryText.h"
 #include "MaskedNumericField.h"
 #include "ZEQJTAGDllInterface.h"
@@ -24,9 +25,9 @@ std::uint32_t SizeOf(const std::vector<char> &buffer)
 void TfrmJtagTest::btnJTAG_GetDllVersionClick()
 {
     std::vector<char> version(ZEQ_DLL_VERSION_BUFFER_SIZE, '\0');
-    const ZEQ_STATUS status = JTAG_GetDllVersion(version.data(), SizeOf(version));
+    const ZEQ_STATUS status = CallLibrary(JTAG_GetDllVersion, version.data(), SizeOf(version));
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_GetDllVersion: DLL Version '%s'", TextFromBuffer(version).c_str());
+        Log(QStringLiteral("JTAG_GetDllVersion: DLL Version '%1'").arg(LibraryString(TextFromBuffer(version))));
     else
         LogError("JTAG_GetDllVersion", status);
 }
@@ -39,9 +40,10 @@ void TfrmJtagTest::btnJTAG_GetErrorCodeStringClick()
         return;
     }
     std::vector<char> message(ZEQ_ERROR_MESSAGE_BUFFER_SIZE, '\0');
-    const ZEQ_STATUS status = JTAG_GetErrorCodeString(LanguageCode, Low32(*value), message.data(), SizeOf(message));
+    const ZEQ_STATUS status =
+        CallLibrary(JTAG_GetErrorCodeString, LanguageCode, Low32(*value), message.data(), SizeOf(message));
     if (status == ZEQ_SUCCESS)
-        Logf("JTAG_GetErrorCodeString: Error string '%s'", TextFromBuffer(message).c_str());
+        Log(QStringLiteral("JTAG_GetErrorCodeString: Error string '%1'").arg(LibraryString(TextFromBuffer(message))));
     else
         LogError("JTAG_GetErrorCodeString", status);
 }
@@ -51,7 +53,8 @@ void TfrmJtagTest::btnGetAllErrorCodesClick()
     std::vector<char> message(ZEQ_ERROR_MESSAGE_BUFFER_SIZE, '\0');
     for (std::uint32_t code = 0; code < ListedCodes; ++code) {
         // Codes the library does not describe are left out without a word.
-        if (JTAG_GetErrorCodeString(LanguageCode, code, message.data(), SizeOf(message)) == ZEQ_SUCCESS)
-            Logf("Status code %2.2d: '%s'", static_cast<int>(code), TextFromBuffer(message).c_str());
+        if (CallLibrary(JTAG_GetErrorCodeString, LanguageCode, code, message.data(), SizeOf(message)) == ZEQ_SUCCESS)
+            Log(QStringLiteral("Status code %1: '%2'")
+                    .arg(QString::asprintf("%2.2d", static_cast<int>(code)), LibraryString(TextFromBuffer(message))));
     }
 }

@@ -2,12 +2,15 @@
 
 #include "BitTextField.h"
 #include "DeviceTable.h"
-#include "LibraryText.h"
+#include "LibraryCall.h"
 #include "LogView.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
+#include "StandardErrorCapture.h"
 #include "StatusCodeName.h"
 #include "ZEQJTAGDllInterface.h"
+
+#include <QKeyEvent>
 
 #include <cstdarg>
 #include <cstdio>
@@ -22,11 +25,21 @@ TfrmJtagTest::TfrmJtagTest(QWidget *parent) : QWidget(parent)
 void TfrmJtagTest::Log(const QString &entry)
 {
     mmoInfo->appendEntry(entry);
+    LogLibraryText();
 }
+
+namespace {
+
+QString OwnText(std::string_view text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+} // namespace
 
 void TfrmJtagTest::LogLine(std::string_view entry)
 {
-    Log(LibraryString(entry));
+    Log(OwnText(entry));
 }
 
 void TfrmJtagTest::LogLines(std::span<const std::string> lines)
@@ -34,9 +47,10 @@ void TfrmJtagTest::LogLines(std::span<const std::string> lines)
     QStringList decoded;
     decoded.reserve(static_cast<qsizetype>(lines.size()) + 1);
     for (const std::string &line : lines)
-        decoded.append(LibraryString(line));
+        decoded.append(OwnText(line));
     decoded.append(QString());
     mmoInfo->appendLines(decoded);
+    LogLibraryText();
 }
 
 void TfrmJtagTest::Logf(const char *format, ...)
@@ -53,20 +67,7 @@ void TfrmJtagTest::Logf(const char *format, ...)
     if (entry.size() >= 256)
         std::vsnprintf(entry.data(), entry.size() + 1, format, again);
     va_end(again);
-    Log(LibraryString(entry));
-}
-
-QString LibraryString(std::string_view text)
-{
-    if (LibraryTextEncoding(text) == TextEncoding::Latin1)
-        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    // QString::fromUtf8 drops a leading byte-order mark; the library's text keeps it.
-    constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
-    const bool marked = text.starts_with(ByteOrderMark);
-    if (marked)
-        text.remove_prefix(ByteOrderMark.size());
-    const QString decoded = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    return marked ? QChar(0xFEFF) + decoded : decoded;
+    Log(OwnText(entry));
 }
 
 void TfrmJtagTest::LogError(const char *entryPoint, ZEQ_STATUS status)
@@ -82,6 +83,19 @@ void TfrmJtagTest::FormCreate()
         Log(QStringLiteral("Library not loaded - ZEQJTAG.DLL not found or functions missing"));
         pnlTest->hide();
     }
+}
+
+void TfrmJtagTest::keyPressEvent(QKeyEvent *event)
+{
+    // A push button leaves Enter to its parents unless it is a dialog's
+    // default, so the key arrives here from the focused button.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (auto *button = qobject_cast<QPushButton *>(focusWidget()); enter && modifiers == Qt::NoModifier && button) {
+        button->click();
+        return event->accept();
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void TfrmJtagTest::btnExitClick()
@@ -165,4 +179,25 @@ void TfrmJtagTest::RunHandler(void (TfrmJtagTest::*handler)())
     } catch (...) {
         Log(QStringLiteral("Internal error"));
     }
+    LogLibraryText(); // a last call that logged no line of its own
+}
+
+ZEQ_STATUS TfrmJtagTest::RunCall(const std::function<ZEQ_STATUS()> &call)
+{
+    LogLibraryText(); // an earlier call that logged no line of its own
+    LibraryCallOutcome outcome = RunLibraryCall(call);
+    m_libraryText = StandardErrorLines(outcome.errorText);
+    return outcome.status;
+}
+
+void TfrmJtagTest::LogLibraryText()
+{
+    if (m_libraryText.empty())
+        return;
+    QStringList lines;
+    lines.reserve(static_cast<qsizetype>(m_libraryText.size()));
+    for (const std::string &line : m_libraryText)
+        lines.append(LibraryString(line));
+    m_libraryText.clear();
+    mmoInfo->appendLines(lines);
 }

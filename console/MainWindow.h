@@ -12,9 +12,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class LogView;
 class MaskedNumericField;
@@ -29,15 +31,13 @@ public:
 
     // Appends one entry to the log; CR LF inside it starts further lines.
     void Log(const QString &entry);
-    // One entry of the console's own text (ASCII, or UTF-8 decoded as Logf
-    // decodes).
+    // One entry of the console's own text (ASCII).
     void LogLine(std::string_view entry);
     // Several lines as one entry, closed by one empty line that sets it off
     // from the next.
     void LogLines(std::span<const std::string> lines);
-    // printf-style entry. The line is decoded as LibraryString decodes the
-    // library's text: the formats are ASCII, so only the inserted texts can
-    // decide how it decodes.
+    // printf-style entry of the console's own text (ASCII); the library's
+    // text enters a line through LibraryString instead.
     void Logf(const char *format, ...) Q_ATTRIBUTE_FORMAT_PRINTF(2, 3);
     // "<entryPoint> error: <status name>"
     void LogError(const char *entryPoint, ZEQ_STATUS status);
@@ -171,21 +171,36 @@ public:
     // "<head> (<bits>)" for a rendered bit text.
     void LogWithBits(const char *head, const std::string &bits);
 
+    // Every library call of a handler: run as RunLibraryCall runs it, with
+    // what the library writes to its standard error meanwhile logged as
+    // entries of their own after the handler's next line.
+    template <typename EntryPoint, typename... Arguments>
+    ZEQ_STATUS CallLibrary(EntryPoint *entryPoint, Arguments... arguments)
+    {
+        return RunCall([&] { return entryPoint(arguments...); });
+    }
+
     // The device selector keeps the row number with each item.
     void AddDeviceItem(const QString &caption, int row);
     void ShowDevicePanels();
     void HideDevicePanels();
+
+protected:
+    // Enter and the keypad's Enter press the focused push button, as on Windows.
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Creates the controls, binds them to their members and their clicks to
     // their handlers.
     void BuildLayout();
     void RunHandler(void (TfrmJtagTest::*handler)());
-};
+    ZEQ_STATUS RunCall(const std::function<ZEQ_STATUS()> &call);
+    // Logs what the library wrote during its last call, if not yet logged.
+    void LogLibraryText();
 
-// The library's text as the window shows it: well-formed UTF-8 as its
-// characters, anything else one character per byte (Latin-1).
-QString LibraryString(std::string_view text);
+    // The library's standard error from its last call, one entry per line.
+    std::vector<std::string> m_libraryText;
+};
 
 // Library booleans as the console passes them.
 constexpr ZEQ_BOOL LibraryBool(bool value)

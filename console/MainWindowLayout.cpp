@@ -11,9 +11,12 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QPalette>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <type_traits>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -47,6 +50,11 @@ struct Box {
     int left, top, width, height;
 };
 
+// How a window-level control follows a window larger than the layout: the
+// log takes the extra width and height; the panels below it and Exit move
+// down by the extra height and take the extra width; the rest stays.
+enum class Follow { Stays, Grows, MovesDownAndWidens };
+
 struct ControlSpec {
     Member member;
     const char *name; // the object name, which tests and accessibility tools see
@@ -56,6 +64,7 @@ struct ControlSpec {
     const char *caption; // caption, label text, start value or start text
     int positions = 0;   // masked numeric fields only
     Look look = Look::Plain;
+    Follow follow = Follow::Stays;
 };
 
 ControlSpec Panel(MemberOf<QFrame> member, const char *name, Parent parent, Box box, int tab, Look look = Look::Plain)
@@ -87,6 +96,12 @@ ControlSpec Label(const char *name, Parent parent, Box box, const char *text, Lo
     return {std::monostate{}, name, parent, box, -1, text, 0, look};
 }
 
+ControlSpec Following(ControlSpec control, Follow follow)
+{
+    control.follow = follow;
+    return control;
+}
+
 const char *const OpenOcdNote =
     "For OpenOCD devices the first upper GPIO controls TRST. Just click on JTAG_SetGPIOs with the default values "
     "to de-assert the reset. If this is not done then no JTAG communication will take place when TRST is used for "
@@ -99,10 +114,10 @@ const char *const OpenOcdNote =
 // clang-format off
 const std::vector<ControlSpec> Controls = {
     Panel(NAMED(pnlTest), OnWindow, {8, 8, 320, 200}, 0),
-    Panel(NAMED(pnlHandles), OnWindow, {8, 214, 1031, 440}, 1),
-    Panel(NAMED(pnlFunctions), OnWindow, {8, 660, 1031, 118}, 2),
-    Control(NAMED(mmoInfo), OnWindow, {334, 8, 705, 200}, 3),
-    Button(NAMED(btnExit), OnWindow, {8, 784, 1031, 25}, 4, "Exit", &W::btnExitClick),
+    Following(Panel(NAMED(pnlHandles), OnWindow, {8, 214, 1031, 440}, 1), Follow::MovesDownAndWidens),
+    Following(Panel(NAMED(pnlFunctions), OnWindow, {8, 660, 1031, 118}, 2), Follow::MovesDownAndWidens),
+    Following(Control(NAMED(mmoInfo), OnWindow, {334, 8, 705, 200}, 3), Follow::Grows),
+    Following(Button(NAMED(btnExit), OnWindow, {8, 784, 1031, 25}, 4, "Exit", &W::btnExitClick), Follow::MovesDownAndWidens),
 
     Button(NAMED(btnJTAG_GetNumDevices), &W::pnlTest, {25, 7, 184, 20}, 0, "JTAG_GetNumDevices", &W::btnJTAG_GetNumDevicesClick),
     Button(NAMED(btnJTAG_GetDeviceNameLocID), &W::pnlTest, {25, 33, 184, 20}, 1, "JTAG_GetDeviceNameLocID", &W::btnJTAG_GetDeviceNameLocIDClick),
@@ -183,6 +198,45 @@ const std::vector<ControlSpec> Controls = {
 };
 // clang-format on
 #undef NAMED
+
+// The client area the layout is drawn for.
+constexpr int LayoutWidth = 1047;
+constexpr int LayoutHeight = 814;
+
+// The window's client area: never smaller than the layout (the scroll area
+// around it shows scroll bars instead), and on a larger window the
+// window-level controls follow its size.
+class ClientArea : public QWidget {
+public:
+    ClientArea()
+    {
+        setObjectName(QStringLiteral("clientArea"));
+        setMinimumSize(LayoutWidth, LayoutHeight);
+    }
+    void addFollower(QWidget *widget, const ControlSpec &control)
+    {
+        if (control.follow != Follow::Stays)
+            followers_.emplace_back(widget, &control);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override
+    {
+        QWidget::resizeEvent(event);
+        const int wider = std::max(0, width() - LayoutWidth);
+        const int taller = std::max(0, height() - LayoutHeight);
+        for (const auto &[widget, control] : followers_) {
+            const Box &box = control->box;
+            if (control->follow == Follow::Grows)
+                widget->setGeometry(box.left, box.top, box.width + wider, box.height + taller);
+            else
+                widget->setGeometry(box.left, box.top + taller, box.width + wider, box.height);
+        }
+    }
+
+private:
+    std::vector<std::pair<QWidget *, const ControlSpec *>> followers_;
+};
 
 // Debian's fonts-wine ships a Tahoma clone outside the font search path;
 // register it when it is there, else the nearest sans face stands in. Its
@@ -324,13 +378,24 @@ void TfrmJtagTest::BuildLayout()
     RegisterWindowFaces();
     setWindowTitle(QStringLiteral("ZEQJTAGDllInterface test"));
     setFont(Face(SansFaces, 11));
-    resize(1047, 814);
+
+    auto *client = new ClientArea;
+    auto *scroller = new QScrollArea(this);
+    scroller->setObjectName(QStringLiteral("clientScroller"));
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setWidget(client);
+    auto *fill = new QVBoxLayout(this);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroller);
+    resize(LayoutWidth, LayoutHeight);
 
     std::vector<QWidget *> widgets;
     widgets.reserve(Controls.size());
     for (const ControlSpec &control : Controls) {
-        QWidget *parent = control.parent ? static_cast<QWidget *>(this->*control.parent) : this;
+        QWidget *parent = control.parent ? static_cast<QWidget *>(this->*control.parent) : client;
         widgets.push_back(Create(control, parent, *this));
+        client->addFollower(widgets.back(), control);
         // Every click runs through RunHandler, the one guard against exceptions.
         if (const auto *button = std::get_if<ButtonBinding>(&control.member))
             connect(this->*button->member, &QPushButton::clicked, this,

@@ -13,8 +13,8 @@ void TfrmJtagTest::btnJTAG_WriteClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_Write(SelectedHandle(), SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
-                                         data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = CallLibrary(JTAG_Write, SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
+                                          data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_Write", status);
         return;
@@ -33,8 +33,8 @@ void TfrmJtagTest::btnJTAG_ReadClick()
     // Sized for every bit asked for, whatever byte count the library reports.
     TByteArray buffer(ZEQ_BytesForBits(*bits), 0);
     std::uint32_t bytesRead = 0;
-    const ZEQ_STATUS status =
-        JTAG_Read(SelectedHandle(), SelectedRegisterFlag(), *bits, buffer.data(), &bytesRead, SelectedTapExitState());
+    const ZEQ_STATUS status = CallLibrary(JTAG_Read, SelectedHandle(), SelectedRegisterFlag(), *bits, buffer.data(),
+                                          &bytesRead, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_Read", status);
         return;
@@ -54,8 +54,8 @@ void TfrmJtagTest::btnJTAG_WriteReadClick()
     TByteArray readBuffer(data->bytes.size(), 0);
     std::uint32_t bytesRead = 0;
     const ZEQ_STATUS status =
-        JTAG_WriteRead(SelectedHandle(), SelectedRegisterFlag(), data->bitCount, data->bytes.data(), data->byteCount(),
-                       readBuffer.data(), &bytesRead, SelectedTapExitState());
+        CallLibrary(JTAG_WriteRead, SelectedHandle(), SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
+                    data->byteCount(), readBuffer.data(), &bytesRead, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_WriteRead", status);
         return;

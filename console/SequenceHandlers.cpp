@@ -10,7 +10,7 @@
 
 void TfrmJtagTest::btnJTAG_ClearCmdSequenceClick()
 {
-    const ZEQ_STATUS status = JTAG_ClearCmdSequence();
+    const ZEQ_STATUS status = CallLibrary(JTAG_ClearCmdSequence);
     // Both lines name the command in the plural, unlike the entry point, so
     // that its failure and its success begin with the same word.
     if (status != ZEQ_SUCCESS)
@@ -21,7 +21,7 @@ void TfrmJtagTest::btnJTAG_ClearCmdSequenceClick()
 
 void TfrmJtagTest::btnJTAG_ClearDeviceCmdSequenceClick()
 {
-    const ZEQ_STATUS status = JTAG_ClearDeviceCmdSequence(SelectedHandle());
+    const ZEQ_STATUS status = CallLibrary(JTAG_ClearDeviceCmdSequence, SelectedHandle());
     if (status != ZEQ_SUCCESS)
         LogError("JTAG_ClearDeviceCmdSequence", status);
     else
@@ -35,8 +35,8 @@ void TfrmJtagTest::btnJTAG_AddWriteCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddWriteCmd(SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
-                                               data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = CallLibrary(JTAG_AddWriteCmd, SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
+                                          data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddWriteCmd", status);
         return;
@@ -51,8 +51,9 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddDeviceWriteCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
-                                                     data->bytes.data(), data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status =
+        CallLibrary(JTAG_AddDeviceWriteCmd, SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
+                    data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceWriteCmd", status);
         return;
@@ -67,7 +68,7 @@ void TfrmJtagTest::btnJTAG_AddReadCmdClick()
         LogLine(bits.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddReadCmd(SelectedRegisterFlag(), *bits, SelectedTapExitState());
+    const ZEQ_STATUS status = CallLibrary(JTAG_AddReadCmd, SelectedRegisterFlag(), *bits, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddReadCmd", status);
         return;
@@ -83,7 +84,7 @@ void TfrmJtagTest::btnJTAG_AddDeviceReadCmdClick()
         return;
     }
     const ZEQ_STATUS status =
-        JTAG_AddDeviceReadCmd(SelectedHandle(), SelectedRegisterFlag(), *bits, SelectedTapExitState());
+        CallLibrary(JTAG_AddDeviceReadCmd, SelectedHandle(), SelectedRegisterFlag(), *bits, SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceReadCmd", status);
         return;
@@ -98,8 +99,8 @@ void TfrmJtagTest::btnJTAG_AddWriteReadCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddWriteReadCmd(SelectedRegisterFlag(), data->bitCount, data->bytes.data(),
-                                                   data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status = CallLibrary(JTAG_AddWriteReadCmd, SelectedRegisterFlag(), data->bitCount,
+                                          data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddWriteReadCmd", status);
         return;
@@ -115,8 +116,9 @@ void TfrmJtagTest::btnJTAG_AddDeviceWriteReadCmdClick()
         LogLine(data.refusal());
         return;
     }
-    const ZEQ_STATUS status = JTAG_AddDeviceWriteReadCmd(SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
-                                                         data->bytes.data(), data->byteCount(), SelectedTapExitState());
+    const ZEQ_STATUS status =
+        CallLibrary(JTAG_AddDeviceWriteReadCmd, SelectedHandle(), SelectedRegisterFlag(), data->bitCount,
+                    data->bytes.data(), data->byteCount(), SelectedTapExitState());
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_AddDeviceWriteReadCmd", status);
         return;
@@ -132,7 +134,7 @@ void TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick()
     // the console's memory.
     ExecuteBuffer executeBuffer;
     std::uint32_t bytesRead = 0;
-    const ZEQ_STATUS status = JTAG_ExecuteCmdSequence(SelectedHandle(), executeBuffer.data(), &bytesRead);
+    const ZEQ_STATUS status = CallLibrary(JTAG_ExecuteCmdSequence, SelectedHandle(), executeBuffer.data(), &bytesRead);
     if (status != ZEQ_SUCCESS) {
         LogError("JTAG_ExecuteCmdSequence", status);
         return;

@@ -1,5 +1,6 @@
 // The longest scans end to end: from the click to the log line laid out and
-// painted, and the cost of one more line in a long log. Runs on the offscreen
+// painted, the cost of one more line in a long log or of one very long line,
+// and of wrapping the whole log again for a new width. Runs on the offscreen
 // platform over the recording fake, so the library's own time is ~0.
 #include "FakeJtagLibrary.h"
 #include "LogView.h"
@@ -101,6 +102,44 @@ void BM_AppendLine(benchmark::State &state)
     state.counters["peak_MiB"] = Console::PeakMiB();
 }
 
+// One line of range(0) characters, a head and then one word (a scan's bit
+// text), appended to the log and painted: wrapping must not grow with it.
+void BM_AppendLongLine(benchmark::State &state)
+{
+    Console console;
+    const QString line = QStringLiteral("JTAG_ExecuteCmdSequence: JTAG data read (") +
+                         QString(static_cast<qsizetype>(state.range(0)), u'1') + u')';
+    for (auto _ : state) {
+        console.window->mmoInfo->appendEntry(line);
+        console.paint();
+    }
+    state.counters["line_chars"] = static_cast<double>(line.size());
+}
+
+// The log re-wrapped for a new width: range(0) ordinary lines of words and
+// range(1) whole execute lines.
+void BM_RewrapLog(benchmark::State &state)
+{
+    Console console;
+    LogView *log = console.window->mmoInfo;
+    for (std::int64_t i = 0; i < state.range(0); ++i)
+        log->appendEntry(QStringLiteral("JTAG_GetDeviceNameLocID: Device number %1 ('ZW4402D A') has location "
+                                        "identifier %1")
+                             .arg(i));
+    for (std::int64_t i = 0; i < state.range(1); ++i)
+        log->appendEntry(QStringLiteral("JTAG_ExecuteCmdSequence: JTAG data read (") + QString(1048576, u'1') + u')');
+    const QSize size = log->size();
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        log->resize(size.width() - (narrow ? 97 : 0), size.height());
+        console.paint();
+    }
+    log->resize(size);
+    state.counters["lines"] = static_cast<double>(log->lines().size());
+    state.counters["peak_MiB"] = Console::PeakMiB();
+}
+
 } // namespace
 
 BENCHMARK(BM_ReadClick524280Bits)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -108,6 +147,13 @@ BENCHMARK(BM_ExecuteClick131072Bytes)->Unit(benchmark::kMillisecond)->Iterations
 BENCHMARK(BM_AppendLine)
     ->ArgsProduct({{0, 100000}, {0, 1}})
     ->ArgNames({"lines", "painted"})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_AppendLongLine)->Arg(40)->Arg(1200000)->ArgName("bits")->Iterations(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RewrapLog)
+    ->Args({0, 0})
+    ->Args({100000, 0})
+    ->Args({0, 10})
+    ->ArgNames({"lines", "execute_lines"})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)

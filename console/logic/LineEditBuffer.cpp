@@ -266,3 +266,16 @@ std::size_t VisibleEnd(std::u16string_view text, LineScroll scroll, double width
         x += advance(text[i]);
     return i;
 }
+
+std::u16string LineBreaksAsBlanks(std::u16string_view text)
+{
+    std::u16string line;
+    line.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        line += c == u'\r' || c == u'\n' ? u' ' : c;
+    }
+    return line;
+}

@@ -14,6 +14,11 @@
 #include <string_view>
 #include <vector>
 
+// Text for a one-line field, which never holds a line break: each CR, LF or
+// CR LF becomes one blank (bits copied from several lines of a log still
+// form one bit text).
+std::u16string LineBreaksAsBlanks(std::u16string_view text);
+
 class LineEditBuffer {
 public:
     LineEditBuffer() = default;

@@ -2,26 +2,133 @@
 
 #include <algorithm>
 
-std::int64_t LogLayout::rowsFor(std::size_t length) const
-{
-    const auto columns = static_cast<std::size_t>(m_columns);
-    return length == 0 ? 1 : static_cast<std::int64_t>((length + columns - 1) / columns);
-}
-
 void LogLayout::setColumns(int columns)
 {
     columns = std::max(columns, 1);
     if (columns == m_columns)
         return;
     m_columns = columns;
+    m_runs.clear();
+    m_firstRun.resize(1);
+    m_rowStart.resize(1);
     for (std::size_t line = 0; line < m_lengths.size(); ++line)
-        m_rowStart[line + 1] = m_rowStart[line] + rowsFor(m_lengths[line]);
+        m_rowStart.push_back(m_rowStart.back() + wrapLine(line));
 }
 
-void LogLayout::appendLine(std::size_t length)
+void LogLayout::addWord(std::size_t start, std::size_t word, std::size_t gap)
 {
-    m_lengths.push_back(length);
-    m_rowStart.push_back(m_rowStart.back() + rowsFor(length));
+    if (m_segments.size() > m_firstSegment.back()) {
+        Segment &last = m_segments.back();
+        if (last.word == word && last.gap == gap && last.start + std::size_t{last.count} * last.period() == start) {
+            ++last.count;
+            return;
+        }
+    }
+    m_segments.push_back(
+        {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(word), static_cast<std::uint32_t>(gap), 1});
+}
+
+void LogLayout::appendLine(std::u16string_view text)
+{
+    // Blanks before the first word count as a word of none.
+    for (std::size_t word = 0; word < text.size() || word == 0;) {
+        const std::size_t wordEnd = std::min(text.find(u' ', word), text.size());
+        const std::size_t gapEnd = std::min(text.find_first_not_of(u' ', wordEnd), text.size());
+        if (gapEnd == 0)
+            break; // an empty line
+        addWord(word, wordEnd - word, gapEnd - wordEnd);
+        word = gapEnd;
+    }
+    m_firstSegment.push_back(m_segments.size());
+    m_lengths.push_back(text.size());
+    m_rowStart.push_back(m_rowStart.back() + wrapLine(m_lengths.size() - 1));
+}
+
+std::size_t LogLayout::segmentAt(std::size_t line, std::size_t at) const
+{
+    const auto first = m_segments.begin() + static_cast<std::ptrdiff_t>(m_firstSegment[line]);
+    const auto last = m_segments.begin() + static_cast<std::ptrdiff_t>(m_firstSegment[line + 1]);
+    const auto after = std::upper_bound(first, last, at, [](std::size_t x, const Segment &s) { return x < s.start; });
+    return static_cast<std::size_t>(after - m_segments.begin()) - 1;
+}
+
+bool LogLayout::lastBreak(std::size_t line, std::size_t from, std::size_t limit, Break &found) const
+{
+    std::size_t index = segmentAt(line, limit);
+    const Segment *segment = &m_segments[index];
+    std::uint32_t j = 0;
+    if (limit >= segment->gapStart(0)) {
+        j = std::min<std::uint32_t>(segment->count - 1,
+                                    static_cast<std::uint32_t>((limit - segment->gapStart(0)) / segment->period()));
+    } else if (index > m_firstSegment[line]) {
+        segment = &m_segments[index - 1];
+        j = segment->count - 1;
+    } else {
+        return false;
+    }
+    found = {segment->gapStart(j), std::size_t{segment->gapStart(j)} + segment->gap};
+    return found.at > from;
+}
+
+std::size_t LogLayout::nextGapStart(std::size_t line, std::size_t from) const
+{
+    const std::size_t index = segmentAt(line, from);
+    const Segment &segment = m_segments[index];
+    if (from < segment.gapStart(0))
+        return segment.gapStart(0);
+    const std::size_t j = (from - segment.gapStart(0)) / segment.period() + 1;
+    if (j < segment.count)
+        return segment.gapStart(static_cast<std::uint32_t>(j));
+    if (index + 1 < m_firstSegment[line + 1])
+        return m_segments[index + 1].gapStart(0);
+    return m_lengths[line];
+}
+
+std::int64_t LogLayout::wrapLine(std::size_t line)
+{
+    const std::size_t length = m_lengths[line];
+    const auto columns = static_cast<std::size_t>(m_columns);
+    std::size_t rows = 0;
+    const auto addRun = [&](std::size_t start, std::size_t step, std::size_t shown, std::size_t count) {
+        m_runs.push_back({static_cast<std::uint32_t>(rows), static_cast<std::uint32_t>(start),
+                          static_cast<std::uint32_t>(step), static_cast<std::uint32_t>(shown)});
+        rows += count;
+    };
+    if (length == 0)
+        addRun(0, 0, 0, 1);
+    for (std::size_t start = 0; start < length;) {
+        const std::size_t limit = start + columns;
+        if (limit >= length) {
+            addRun(start, 0, length - start, 1);
+            break;
+        }
+        // At a word of a segment whose words fit a row: every row takes the
+        // same number of words, as long as a word of the segment follows.
+        const Segment &segment = m_segments[segmentAt(line, start)];
+        if (segment.word > 0 && segment.gap > 0 && segment.word <= columns &&
+            (start - segment.start) % segment.period() == 0) {
+            const std::size_t word = (start - segment.start) / segment.period();
+            const std::size_t perRow = (columns + segment.gap) / segment.period();
+            const std::size_t fullRows = (segment.count - 1 - word) / perRow;
+            if (fullRows > 0) {
+                addRun(start, perRow * segment.period(), perRow * segment.period() - segment.gap, fullRows);
+                start += fullRows * perRow * segment.period();
+                continue;
+            }
+        }
+        if (Break at; lastBreak(line, start, limit, at)) {
+            addRun(start, 0, at.at - start, 1);
+            start = at.next;
+            continue;
+        }
+        // The word from here is wider than a row: as many full rows of it as
+        // leave at most a row's worth for the next step.
+        const std::size_t fullRows = (nextGapStart(line, start) - start - 1) / columns;
+        addRun(start, columns, columns, fullRows);
+        start += fullRows * columns;
+    }
+    m_firstRun.push_back(m_runs.size());
+    return static_cast<std::int64_t>(rows);
 }
 
 std::size_t LogLayout::lineAtRow(std::int64_t row) const
@@ -33,8 +140,13 @@ std::size_t LogLayout::lineAtRow(std::int64_t row) const
 LogRow LogLayout::row(std::int64_t row) const
 {
     const std::size_t line = lineAtRow(row);
-    const std::size_t start = static_cast<std::size_t>(row - m_rowStart[line]) * static_cast<std::size_t>(m_columns);
-    return {line, start, std::min(m_lengths[line] - start, static_cast<std::size_t>(m_columns))};
+    const auto inLine = static_cast<std::uint32_t>(row - m_rowStart[line]);
+    const auto first = m_runs.begin() + static_cast<std::ptrdiff_t>(m_firstRun[line]);
+    const auto last = m_runs.begin() + static_cast<std::ptrdiff_t>(m_firstRun[line + 1]);
+    const Run &run =
+        *(std::upper_bound(first, last, inLine, [](std::uint32_t r, const Run &x) { return r < x.row; }) - 1);
+    const std::size_t start = run.start + std::size_t{inLine - run.row} * run.step;
+    return {line, start, std::min<std::size_t>(run.length, m_lengths[line] - start)};
 }
 
 LogPosition LogLayout::positionAt(std::int64_t row, std::int64_t column) const

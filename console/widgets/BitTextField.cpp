@@ -3,10 +3,12 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QDropEvent>
 #include <QFontMetricsF>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
@@ -54,6 +56,7 @@ BitTextField::BitTextField(const QString &text, QWidget *parent) : QWidget(paren
     setAttribute(Qt::WA_KeyCompression);
     setAttribute(Qt::WA_MacShowFocusRect);
     setCursor(Qt::IBeamCursor);
+    setAcceptDrops(true);
     setBackgroundRole(QPalette::Base);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     measureFont();
@@ -117,8 +120,16 @@ void BitTextField::paste()
     const QString pasted = QGuiApplication::clipboard()->text(QClipboard::Clipboard);
     if (pasted.isEmpty() && !hasSelectedText())
         return;
-    m_buffer.insert(Utf16(pasted));
+    insertText(pasted);
     changed(true);
+}
+
+void BitTextField::insertText(QStringView text)
+{
+    if (text.contains(u'\r') || text.contains(u'\n'))
+        m_buffer.insert(LineBreaksAsBlanks(Utf16(text)));
+    else
+        m_buffer.insert(Utf16(text));
 }
 
 void BitTextField::undo()
@@ -444,7 +455,7 @@ void BitTextField::keyPressEvent(QKeyEvent *event)
 void BitTextField::inputMethodEvent(QInputMethodEvent *event)
 {
     if (!event->commitString().isEmpty()) {
-        m_buffer.insert(Utf16(event->commitString()));
+        insertText(event->commitString());
         changed(true);
     }
     event->accept();
@@ -458,10 +469,33 @@ void BitTextField::mousePressEvent(QMouseEvent *event)
         moveCursor(position, event->modifiers() & Qt::ShiftModifier);
     } else if (event->button() == Qt::MiddleButton && QGuiApplication::clipboard()->supportsSelection()) {
         m_buffer.moveCursor(position, false);
-        m_buffer.insert(Utf16(QGuiApplication::clipboard()->text(QClipboard::Selection)));
+        insertText(QGuiApplication::clipboard()->text(QClipboard::Selection));
         changed(true);
     }
     event->accept();
+}
+
+void BitTextField::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+void BitTextField::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasText())
+        event->acceptProposedAction();
+}
+
+// Dropped text goes where it lands, as a line edit takes it.
+void BitTextField::dropEvent(QDropEvent *event)
+{
+    if (!event->mimeData()->hasText())
+        return;
+    m_buffer.moveCursor(positionAt(event->position().toPoint().x()), false);
+    insertText(event->mimeData()->text());
+    changed(true);
+    event->acceptProposedAction();
 }
 
 void BitTextField::mouseMoveEvent(QMouseEvent *event)

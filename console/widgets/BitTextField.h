@@ -72,6 +72,9 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -79,6 +82,8 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
+    // Pasted, dropped or composed text, its line breaks as blanks.
+    void insertText(QStringView text);
     bool handleEditKey(QKeyEvent *event);
     bool handleMoveKey(QKeyEvent *event);
     void initStyleOption(QStyleOptionFrame *option) const;

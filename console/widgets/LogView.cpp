@@ -2,11 +2,14 @@
 
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSaveFile>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -36,6 +39,10 @@ LogView::LogView(QWidget *parent) : QAbstractScrollArea(parent)
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     measureFont();
+    m_askSaveFileName = [](QWidget *parent) {
+        return QFileDialog::getSaveFileName(parent, tr("Save Log As"), QString(),
+                                            tr("Text files (*.txt);;All files (*)"));
+    };
 }
 
 void LogView::appendEntry(const QString &entry)
@@ -76,7 +83,7 @@ void LogView::showAppended()
 void LogView::addLine(const QString &line)
 {
     m_lines.append(line);
-    m_layout.appendLine(static_cast<std::size_t>(line.size()));
+    m_layout.appendLine({QStringView(line).utf16(), static_cast<std::size_t>(line.size())});
 }
 
 QString LogView::selectedText() const
@@ -109,6 +116,46 @@ void LogView::copy() const
         QGuiApplication::clipboard()->setText(selectedText());
 }
 
+void LogView::clear()
+{
+    m_lines.clear();
+    const int columns = m_layout.columns();
+    m_layout = LogLayout();
+    m_layout.setColumns(columns);
+    m_anchor = m_cursor = {};
+    m_dragging = false;
+    updateScrollRange();
+    viewport()->update();
+}
+
+bool LogView::saveTo(const QString &path, QString &error) const
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        // A line at a time: a scan's line is over a million characters.
+        bool written = true;
+        for (qsizetype i = 0; written && i < m_lines.size(); ++i) {
+            const QByteArray line = m_lines[i].toUtf8();
+            written = file.write(line) == line.size() && file.write("\r\n", 2) == 2;
+        }
+        if (!written)
+            file.cancelWriting();
+        if (file.commit())
+            return true;
+    }
+    error = file.errorString();
+    return false;
+}
+
+void LogView::saveAs()
+{
+    const QString path = m_askSaveFileName(this);
+    if (path.isEmpty())
+        return;
+    if (QString error; !saveTo(path, error))
+        QMessageBox::warning(this, tr("Save Log As"), tr("The log could not be saved to %1: %2").arg(path, error));
+}
+
 std::unique_ptr<QMenu> LogView::createContextMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
@@ -118,6 +165,9 @@ std::unique_ptr<QMenu> LogView::createContextMenu()
     QAction *selectAllAction = menu->addAction(tr("Select All"), this, [this] { selectAll(); });
     selectAllAction->setShortcut(QKeySequence::SelectAll);
     selectAllAction->setEnabled(!m_lines.isEmpty());
+    menu->addSeparator();
+    menu->addAction(tr("C&lear"), this, [this] { clear(); })->setEnabled(!m_lines.isEmpty());
+    menu->addAction(tr("Save &As\u2026"), this, [this] { saveAs(); });
     return menu;
 }
 

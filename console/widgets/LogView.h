@@ -4,8 +4,10 @@
 //
 // Scans log lines of over a million characters, so the view lays out nothing
 // but the rows on screen: characters sit on a fixed-pitch grid (the window
-// gives the log a typewriter face) and wrapping is arithmetic (LogLayout).
+// gives the log a typewriter face) and lines wrap at blanks by arithmetic on
+// where the blanks are (LogLayout).
 // Text can be selected with the mouse and copied; Ctrl+A selects everything.
+// The user can clear the log and save it to a file from its context menu.
 #pragma once
 
 #include "LogLayout.h"
@@ -13,6 +15,7 @@
 #include <QAbstractScrollArea>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -35,7 +38,15 @@ public:
     QString selectedText() const;
     void selectAll();
     void copy() const;
-    // Copy and Select All, as the log's context menu shows them.
+    // Empties the log, as the user asks from its menu.
+    void clear();
+    // Writes the log as plain UTF-8 text, each line closed by CR LF as the log
+    // shows it; false with the reason when the file cannot be written.
+    bool saveTo(const QString &path, QString &error) const;
+    // Asks for the file Save As writes; an empty name cancels. A file dialog
+    // unless replaced.
+    void setSaveFileNameAsker(std::function<QString(QWidget *parent)> asker) { m_askSaveFileName = std::move(asker); }
+    // Copy, Select All, Clear and Save As…, as the log's context menu shows them.
     std::unique_ptr<QMenu> createContextMenu();
 
 protected:
@@ -62,6 +73,7 @@ private:
     LogPosition positionAt(QPoint point) const;
     void paintRow(QPainter &painter, const LogRow &row, int y) const;
     void selectionToX11Clipboard() const;
+    void saveAs();
 
     QStringList m_lines;
     LogLayout m_layout;
@@ -72,4 +84,5 @@ private:
     LogPosition m_anchor;
     LogPosition m_cursor;
     bool m_dragging = false;
+    std::function<QString(QWidget *)> m_askSaveFileName;
 };

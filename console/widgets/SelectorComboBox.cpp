@@ -1,6 +1,12 @@
 #include "SelectorComboBox.h"
 
+#include <QAbstractItemView>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 SelectorComboBox::SelectorComboBox(QWidget *parent) : QComboBox(parent)
 {
@@ -14,6 +20,7 @@ SelectorComboBox::SelectorComboBox(QWidget *parent) : QComboBox(parent)
 
     setInsertPolicy(QComboBox::NoInsert);
     setCompleter(nullptr);
+    view()->setTextElideMode(Qt::ElideLeft);
     connect(edit, &QLineEdit::textEdited, this, [this] { m_typedOver = true; });
     connect(this, &QComboBox::activated, this, [this] {
         if (!m_finishingEdit)
@@ -30,4 +37,16 @@ void SelectorComboBox::selectItem(int index)
 {
     m_typedOver = false;
     setCurrentIndex(index);
+}
+
+void SelectorComboBox::showPopup()
+{
+    QAbstractItemView *list = view();
+    int wanted = list->sizeHintForColumn(0) + 2 * list->frameWidth();
+    if (count() > maxVisibleItems())
+        wanted += style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, list->verticalScrollBar());
+    if (const QScreen *shownOn = screen())
+        wanted = std::min(wanted, shownOn->availableGeometry().width());
+    list->setMinimumWidth(std::max(wanted, width()));
+    QComboBox::showPopup();
 }

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <unistd.h>
@@ -205,8 +206,6 @@ TEST_F(Cli, AHiddenMixedChainIsDecidedOnceTheUsersDatabaseKnowsItsStranger)
 
     const std::string mine = R"({"schema": 1, "parts": [{"idcode": "0x0ABCD123", "mask": "0x0FFFFFFF",
         "vendor": "DATARAM", "part": "bench widget", "irlen": 7, "idcode_opcode": "0x5", "ir_capture": "0x55"}]})";
-    write("xdg/zeqjtag/parts.json", ""); // the folder
-    std::remove(TempPath("xdg/zeqjtag/parts.json").c_str());
     const std::string file = write("mine.json", mine);
     const json decided = chainJson({"--parts", file});
     EXPECT_EQ(decided["irlen_decided"], true);
@@ -216,6 +215,16 @@ TEST_F(Cli, AHiddenMixedChainIsDecidedOnceTheUsersDatabaseKnowsItsStranger)
     EXPECT_EQ(decided["devices"][2]["irlen"], 6);
     EXPECT_EQ(decided["devices"][2]["irlen_source"], "derived");
     EXPECT_EQ(ok({"--parts", file, "idcode", "--device", "2"}).substr(0, 33), "device 2: IDCODE 0x0ABCD123  DATA");
+
+    // The same entry in the user's own database, where XDG_CONFIG_HOME says.
+    std::filesystem::create_directories(TempPath("xdg/zeqjtag"));
+    const std::string users = write("xdg/zeqjtag/parts.json", mine);
+    EXPECT_EQ(chainJson({})["devices"][1]["part"], "bench widget");
+    write("xdg/zeqjtag/parts.json", "{");
+    fails({"chain"}, 2,
+          users + ": line 1, column 2: syntax error while parsing object key - unexpected end of "
+                  "input; expected string literal");
+    std::filesystem::remove_all(TempPath("xdg"));
 }
 
 TEST_F(Cli, OneHundredTwentyBypassDevicesAreListedWithTheirTotalMeasured)

@@ -1,7 +1,11 @@
 // The built console program, run once for real: offscreen, over the stand-in
 // library that records its load, opens, closes and unload, with the preloaded
 // driver that opens three adapters and then ends the run. The console itself
-// has no test switch; all of this comes from outside the program.
+// has no test switch; all of this comes from outside the program. Its command
+// line is tried the same way: each argument it refuses would otherwise let the
+// driver run the window to its end.
+#include "ZeqVersion.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -24,7 +28,8 @@ struct RunResult {
     int exitCode = -1;
     bool finished = false;
     Events events;
-    std::string output;
+    std::string output; // stdout, and stderr after it
+    std::string errors; // stderr alone
 };
 
 #ifdef _WIN32
@@ -51,7 +56,7 @@ void AddDriver(QProcessEnvironment &environment)
 }
 #endif
 
-RunResult RunConsole(const QString &closeBy)
+RunResult RunConsole(const QString &closeBy, const QStringList &arguments = {})
 {
     QTemporaryDir dir;
     const QString eventsPath = dir.filePath(QStringLiteral("events.txt"));
@@ -66,8 +71,7 @@ RunResult RunConsole(const QString &closeBy)
 
     QProcess console;
     console.setProcessEnvironment(environment);
-    console.setProcessChannelMode(QProcess::MergedChannels);
-    console.start(QStringLiteral(ZEQ_CONSOLE_PROGRAM), {});
+    console.start(QStringLiteral(ZEQ_CONSOLE_PROGRAM), arguments);
 
     RunResult run;
     run.finished = console.waitForStarted() && console.waitForFinished(120000);
@@ -75,7 +79,8 @@ RunResult RunConsole(const QString &closeBy)
         console.kill();
     console.waitForFinished();
     run.exitCode = console.exitStatus() == QProcess::NormalExit ? console.exitCode() : -1;
-    run.output = console.readAll().toStdString();
+    run.errors = console.readAllStandardError().toStdString();
+    run.output = console.readAllStandardOutput().toStdString() + run.errors;
     std::ifstream file(eventsPath.toStdString());
     for (std::string line; std::getline(file, line);)
         run.events.push_back(line);
@@ -128,6 +133,48 @@ TEST(ConsoleProgram, FrameCloseEndsTheRunTheSameWay)
     ASSERT_TRUE(run.finished) << run.output;
     EXPECT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(run.events, Expected("close frame")) << run.output;
+}
+
+TEST(ConsoleProgram, HelpAndVersionAnswerOneLineBeforeAnyWindowOrLibrary)
+{
+    const struct {
+        const char *argument;
+        std::string output;
+    } cases[] = {
+        {"--version", "zeqjtag-console " ZEQ_VERSION_TEXT "\n"},
+        {"--help", "usage: zeqjtag-console [--help | --version]\n"},
+    };
+    for (const auto &c : cases) {
+        const RunResult run = RunConsole(QStringLiteral("exit"), {QString::fromLatin1(c.argument)});
+        ASSERT_TRUE(run.finished) << c.argument;
+        EXPECT_EQ(run.exitCode, 0) << c.argument;
+        EXPECT_EQ(run.output, c.output) << c.argument;
+        EXPECT_EQ(run.events, Events{}) << c.argument;
+    }
+}
+
+// The window toolkit's own options restyle, retitle or re-platform the window;
+// the console takes none of them, nor anything else.
+TEST(ConsoleProgram, AnyOtherArgumentIsRefusedWithStatus2AndOneUsageLine)
+{
+    const QStringList refused[] = {
+        {QStringLiteral("-platform"), QStringLiteral("offscreen")},
+        {QStringLiteral("-reverse")},
+        {QStringLiteral("-qwindowtitle"), QStringLiteral("X")},
+        {QStringLiteral("-stylesheet=x.qss")},
+        {QStringLiteral("--bogus")},
+        {QStringLiteral("--version"), QStringLiteral("--help")},
+        {QString()},
+    };
+    for (const QStringList &arguments : refused) {
+        const RunResult run = RunConsole(QStringLiteral("exit"), arguments);
+        const std::string what = arguments.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(run.finished) << what;
+        EXPECT_EQ(run.exitCode, 2) << what << run.output;
+        EXPECT_EQ(run.errors, "usage: zeqjtag-console [--help | --version]\n") << what;
+        EXPECT_EQ(run.output, run.errors) << what; // nothing on stdout
+        EXPECT_EQ(run.events, Events{}) << what;
+    }
 }
 
 } // namespace

@@ -1,17 +1,33 @@
 // The window as the user meets it: layout, start values, the numeric fields
 // under real key presses, the log convention and closing.
 #include "ConsoleFixture.h"
+#include "LibraryString.h"
+#include "MaskedNumericField.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include <functional>
 #include <optional>
 
-using WindowTest = ConsoleFixture;
+class WindowTest : public ConsoleFixture {
+protected:
+    QScrollArea *scroller() const { return window->findChild<QScrollArea *>("clientScroller"); }
+    QWidget *clientArea() const { return scroller()->widget(); }
+    // Moves the scroll bars as far as they go to bring the control's far
+    // corner to the viewport's.
+    void scrollTo(const QWidget *control) const
+    {
+        const QRect place(control->mapTo(clientArea(), QPoint(0, 0)), control->size());
+        scroller()->horizontalScrollBar()->setValue(place.right() + 1 - scroller()->viewport()->width());
+        scroller()->verticalScrollBar()->setValue(place.bottom() + 1 - scroller()->viewport()->height());
+    }
+};
 
 TEST_F(WindowTest, StartsWithTheLibraryPanelAndTheDevicePanelsHidden)
 {
@@ -231,6 +247,61 @@ TEST_F(SelectorTest, APickSelectsAgainAfterTyping)
     EXPECT_EQ(readOperands(), std::pair(std::int64_t{1}, std::int64_t{4}));
 }
 
+// On a larger window the log takes the extra width and height, the panels
+// below it and Exit move down and widen; back at the layout's size every
+// control is where it was.
+TEST_F(WindowTest, ALargerWindowGivesTheLogTheRoom)
+{
+    openFirstDevice();
+    const QRect libraryPanel = window->pnlTest->geometry();
+    for (const QSize extra : {QSize(300, 200), QSize(0, 0), QSize(1, 0), QSize(0, 1), QSize(2000, 1500)}) {
+        window->resize(QSize(1047, 814) + extra);
+        QCoreApplication::processEvents();
+        const int w = extra.width(), h = extra.height();
+        EXPECT_EQ(window->mmoInfo->geometry(), QRect(334, 8, 705 + w, 200 + h));
+        EXPECT_EQ(window->pnlHandles->geometry(), QRect(8, 214 + h, 1031 + w, 440));
+        EXPECT_EQ(window->pnlFunctions->geometry(), QRect(8, 660 + h, 1031 + w, 118));
+        EXPECT_EQ(window->btnExit->geometry(), QRect(8, 784 + h, 1031 + w, 25));
+        EXPECT_EQ(window->pnlTest->geometry(), libraryPanel);
+        EXPECT_FALSE(scroller()->horizontalScrollBar()->isVisible());
+        EXPECT_FALSE(scroller()->verticalScrollBar()->isVisible());
+    }
+    // The log shows more rows and still takes entries at its end.
+    window->resize(1047, 814 + 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(clicked(window->btnJTAG_GetNumDevices), Lines{"JTAG_GetNumDevices: no ZW4402D device available"});
+}
+
+// Smaller than the layout: nothing moves, scroll bars appear, and each
+// control can be scrolled into view and used.
+TEST_F(WindowTest, ASmallerWindowScrollsToEveryControl)
+{
+    openFirstDevice();
+    window->resize(640, 360);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(scroller()->horizontalScrollBar()->isVisible());
+    ASSERT_TRUE(scroller()->verticalScrollBar()->isVisible());
+    EXPECT_EQ(window->mmoInfo->geometry(), QRect(334, 8, 705, 200));
+    EXPECT_EQ(window->btnExit->geometry(), QRect(8, 784, 1031, 25));
+    const QWidget *viewport = scroller()->viewport();
+    for (QWidget *control : clientArea()->findChildren<QWidget *>()) {
+        if (!control->isVisible() || control->objectName().isEmpty())
+            continue;
+        scrollTo(control);
+        const QRect shown(control->mapTo(viewport, QPoint(0, 0)), control->size());
+        if (control->width() <= viewport->width() && control->height() <= viewport->height())
+            EXPECT_TRUE(viewport->rect().contains(shown))
+                << control->objectName().toStdString() << " at " << shown.x() << "," << shown.y() << " "
+                << shown.width() << "x" << shown.height();
+        else
+            EXPECT_TRUE(viewport->rect().intersects(shown)) << control->objectName().toStdString();
+    }
+    // The far corner, reached by scrolling, takes a click.
+    scrollTo(window->btnReadIDCODE);
+    EXPECT_FALSE(clicked(window->btnReadIDCODE).empty());
+    EXPECT_EQ(fake.callNames(), (std::vector<std::string>{"JTAG_Write", "JTAG_Read"}));
+}
+
 TEST_F(WindowTest, LogEntriesFollowTheLineConvention)
 {
     const std::size_t before = mark();
@@ -247,6 +318,48 @@ TEST(LibraryString, KeepsEveryByteOfTheText)
     EXPECT_EQ(LibraryString("M\xC3\xA4rz"), QString::fromUtf8("M\xC3\xA4rz"));
     EXPECT_EQ(LibraryString("\xEF\xBB\xE4"), QString::fromLatin1("\xEF\xBB\xE4"));
     EXPECT_EQ(LibraryString(std::string_view("a\0b", 3)).size(), 3);
+}
+
+// As on Windows: Enter presses the focused push button, and only that.
+TEST_F(WindowTest, EnterAndKeypadEnterPressTheFocusedButton)
+{
+    fake.deviceCount = 2;
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    } keys[] = {{Qt::Key_Return, Qt::NoModifier}, {Qt::Key_Enter, Qt::KeypadModifier}};
+    for (const auto &k : keys) {
+        const std::size_t before = mark();
+        window->btnJTAG_GetNumDevices->setFocus();
+        QTest::keyClick(window->btnJTAG_GetNumDevices, k.key, k.modifiers);
+        EXPECT_EQ(logSince(before), std::vector<std::string>{"JTAG_GetNumDevices: 2 ZW4402D devices available"});
+    }
+    const std::size_t before = mark();
+    window->mskErrorCode->setFocus();
+    QTest::keyClick(window->mskErrorCode, Qt::Key_Return);
+    window->btnJTAG_GetNumDevices->setFocus();
+    QTest::keyClick(window->btnJTAG_GetNumDevices, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(logSince(before), std::vector<std::string>{}) << "Enter elsewhere, or with Ctrl, presses nothing";
+}
+
+// Long adapter names differ at their end: the open list shows each whole.
+TEST_F(WindowTest, DeviceListShowsLongNamesWhole)
+{
+    SelectorComboBox *box = window->cmbDevices;
+    for (int row = 0; row < 10; ++row)
+        window->AddDeviceItem(
+            QStringLiteral("%1: ZW4402D adapter on the far end of the long bench, number %1").arg(row), row);
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_F4);
+    ASSERT_TRUE(box->view()->isVisible());
+    const QFontMetrics metrics(box->view()->font());
+    const int shown = box->view()->viewport()->width();
+    EXPECT_GE(shown, box->view()->sizeHintForColumn(0)) << "as wide as the widest item asks";
+    for (int row = 0; row < box->count(); ++row)
+        EXPECT_GT(shown, metrics.horizontalAdvance(box->itemText(row))) << row;
+    EXPECT_EQ(box->view()->textElideMode(), Qt::ElideLeft) << "where the screen is narrower still";
+    box->hidePopup();
+    EXPECT_EQ(box->geometry(), QRect(25, 18, 184, 21)) << "the closed box keeps its place and size";
 }
 
 TEST_F(WindowTest, ExitClosesTheWindowWithoutAsking)
@@ -315,8 +428,9 @@ TEST_F(WindowTest, EveryControlStandsWhereTheLayoutPutsIt)
         } else {
             EXPECT_EQ(widget->geometry(), expected) << place.name;
         }
+        // Window-level controls sit on the client area inside the window's scroll area.
         const QString parent =
-            widget->parentWidget() == window.get() ? QString() : widget->parentWidget()->objectName();
+            widget->parentWidget() == clientArea() ? QString() : widget->parentWidget()->objectName();
         EXPECT_EQ(parent, QString::fromLatin1(place.parent)) << place.name;
     }
 }

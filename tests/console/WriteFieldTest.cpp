@@ -6,7 +6,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QMenu>
+#include <QMimeData>
 
 namespace {
 
@@ -98,6 +100,58 @@ TEST_F(WriteFieldTest, EditsAtBothEndsOfAWholeScan)
     key(Qt::Key_Z, Qt::ControlModifier);
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(window->edtWrite->view().first(3), QStringLiteral("1 1"));
+}
+
+// Bits copied from the log end in a line break, or span several lines; the
+// one-line field turns each CR, LF or CR LF into one blank, which the bit
+// text allows, whether the text is pasted, middle-clicked or dropped.
+TEST_F(WriteFieldTest, LineBreaksInPastedOrDroppedTextBecomeBlanks)
+{
+    const struct {
+        const char *pasted, *shown;
+        std::vector<std::uint8_t> sent;
+    } cases[] = {
+        {"0101 1\r\n", "0101 1 ", {0x0B}},
+        {"0101\r\n1100\n11\r0", "0101 1100 11 0", {0xE6, 0x02}},
+        {"\n\r1", "  1", {0x01}},
+        {"\r\n\r\n1", "  1", {0x01}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.pasted);
+        pasteOver(QString::fromLatin1(c.pasted));
+        ASSERT_EQ(window->edtWrite->text(), QString::fromLatin1(c.shown));
+        fake.forgetCalls();
+        const Lines lines = clicked(window->btnJTAG_Write);
+        ASSERT_EQ(fake.callNames(), std::vector<std::string>{"JTAG_Write"}) << lines[0];
+        EXPECT_EQ(fake.calls[0].data, c.sent);
+    }
+
+    // A whole read line's bits, copied from the log as it wrapped them.
+    const std::vector<std::uint8_t> bytes = RandomBytes(65535);
+    const QString bits = BitText(bytes, 0);
+    QString copied;
+    for (qsizetype i = 0; i < bits.size(); i += 100)
+        copied += bits.mid(i, 100) + QStringLiteral("\r\n");
+    pasteOver(copied);
+    EXPECT_FALSE(window->edtWrite->view().contains(u'\n'));
+    fake.forgetCalls();
+    clicked(window->btnJTAG_Write);
+    ASSERT_EQ(fake.callNames(), std::vector<std::string>{"JTAG_Write"});
+    EXPECT_TRUE(fake.calls[0].data == bytes);
+
+    // Dropped on the field: inserted where it lands, line breaks as blanks.
+    BitTextField *field = window->edtWrite;
+    field->setText(QStringLiteral("11"));
+    QMimeData mime;
+    mime.setText(QStringLiteral("00\r\n"));
+    const QPointF at(field->width() - 5, field->height() / 2);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(field, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    EXPECT_EQ(field->text(), "1100 ");
 }
 
 TEST_F(WriteFieldTest, KeysEditAsInALineEdit)

@@ -1,8 +1,8 @@
 // The console against libzeqjtag with two adapters on the same simulated
 // chain: "ZW4402D L" in process, "ZW4402D R" through remote_bitbang to a
 // zeqjtag-rbb-server process started here. The same clicks must log the
-// same lines on both; a killed server gives ZEQ_IO_ERROR and the window
-// stays usable.
+// same lines on both; a killed server gives ZEQ_IO_ERROR with the library's
+// reason, and the window stays usable.
 
 #include "EndToEndFixture.h"
 #include "SelectorComboBox.h"
@@ -108,11 +108,24 @@ TEST_F(RemoteConsole, SameLogThroughRemoteBitbangAsInProcess)
 
     // The server dies: every call through the remote adapter now fails with
     // ZEQ_IO_ERROR, the window still answers, the local adapter still works.
+    // The failure that breaks the link is followed by the library's reason;
+    // later calls fail at once, with whatever the library adds.
     server->kill();
     window->cmbDevices->selectItem(1);
-    EXPECT_EQ(clicked(window->btnBlindInterrogation), Lines{"JTAG_Read error: ZEQ_IO_ERROR"});
-    EXPECT_EQ(clicked(window->btnJTAG_InitDevice), Lines{"JTAG_InitDevice error: ZEQ_IO_ERROR"});
-    EXPECT_EQ(clicked(window->btnBlindInterrogation), Lines{"JTAG_Read error: ZEQ_IO_ERROR"});
+    const std::string where = "127.0.0.1:" + std::to_string(server->port());
+    const Lines broken = clicked(window->btnBlindInterrogation);
+    ASSERT_EQ(broken.size(), 2u);
+    EXPECT_EQ(broken[0], "JTAG_Read error: ZEQ_IO_ERROR");
+    const std::string why = "libzeqjtag: ZW4402D R: remote_bitbang target at " + where + ": ";
+    EXPECT_EQ(broken[1].substr(0, why.size()), why) << broken[1];
+    for (const auto &[button, failure] : {std::pair(window->btnJTAG_InitDevice, "JTAG_InitDevice error: ZEQ_IO_ERROR"),
+                                          std::pair(window->btnBlindInterrogation, "JTAG_Read error: ZEQ_IO_ERROR")}) {
+        const Lines lines = clicked(button);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], failure);
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind("libzeqjtag: ZW4402D R: ", 0), 0u) << lines[i];
+    }
     window->cmbDevices->selectItem(0);
     EXPECT_TRUE(Contains(clicked(window->btnBlindInterrogation),
                          "    IDCODE returned: $12345679 == %0001 0010001101000101 01100111100 1"));

@@ -195,14 +195,18 @@ LogFormats::LogFormats()
     // Any handler's guard for an exception that must not reach the event
     // loop. Allowed by the table; the driver counts and reports it.
     const QString guard = QStringLiteral("Internal error(?:: .*)?");
+    // What libzeqjtag writes to its standard error during a call, which the
+    // window logs after the call's line.
+    const QString libraryReason = QStringLiteral("libzeqjtag: .*");
     for (const auto &[control, patterns] : table) {
         std::vector<QRegularExpression> &compiled = m_table[QLatin1String(control)];
         for (const QString &pattern : patterns)
             compiled.emplace_back(QRegularExpression::anchoredPattern(pattern),
                                   QRegularExpression::DotMatchesEverythingOption);
         if (QLatin1String(control) != QLatin1String("btnExit"))
-            compiled.emplace_back(QRegularExpression::anchoredPattern(guard),
-                                  QRegularExpression::DotMatchesEverythingOption);
+            for (const QString &pattern : {guard, libraryReason})
+                compiled.emplace_back(QRegularExpression::anchoredPattern(pattern),
+                                      QRegularExpression::DotMatchesEverythingOption);
         for (QRegularExpression &expression : compiled)
             expression.optimize();
     }

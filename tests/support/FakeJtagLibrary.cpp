@@ -286,6 +286,11 @@ ZEQ_STATUS ZEQJTAG_CALL FakeJtagLibrary::record(FakeCall call)
 {
     const std::string name = call.name;
     calls.push_back(std::move(call));
+    if (auto action = during.find(name); action != during.end() && !action->second.empty()) {
+        const std::function<void()> run = std::move(action->second.front());
+        action->second.pop_front();
+        run();
+    }
     if (auto queued = statusQueue.find(name); queued != statusQueue.end() && !queued->second.empty()) {
         const ZEQ_STATUS s = queued->second.front();
         queued->second.pop_front();

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -45,6 +46,10 @@ public:
     std::map<std::string, ZEQ_STATUS, std::less<>> status;
     // ... unless a queued status is waiting for it; each call takes one.
     std::map<std::string, std::deque<ZEQ_STATUS>, std::less<>> statusQueue;
+
+    // Run inside the next call to an entry point, on the thread the console
+    // calls from (to write to standard error, or to take time); each call takes one.
+    std::map<std::string, std::deque<std::function<void()>>, std::less<>> during;
 
     std::int32_t deviceCount = 0;
     // Devices by index for JTAG_GetDeviceNameLocID; other indexes fail with ZEQ_INVALID_DEVICE_NAME_INDEX.

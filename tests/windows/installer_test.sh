@@ -2,7 +2,7 @@
 # tests/windows/installer_test.sh SETUP_EXE DECOY_DLL SCREENSHOT
 # The installer as a Windows user runs it, in a fresh Wine prefix: a silent
 # install into Program Files with its Start-menu entry and its Add/Remove
-# Programs entry; the installed server names the installer's version; the
+# Programs entry; the installed programs name the installer's version; the
 # installed console runs on a virtual X display (tests/windows/console_window.sh, which saves
 # SCREENSHOT); a silent uninstall leaves no file, menu entry or registry key.
 set -euo pipefail
@@ -39,6 +39,7 @@ echo "installed: $(cd "$folder" && find . -type f | wc -l) files"
 echo "== the installed programs"
 version=$(basename "$setup" | sed -n 's/^zeqjtag-setup-\(.*\)-x86_64\.exe$/\1/p')
 wine "$folder/zeqjtag-rbb-server.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-rbb-server $version"
+wine "$folder/zeqjtag-console.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-console $version"
 "$here/console_window.sh" "$folder" "$decoy" "$screenshot"
 
 echo "== silent uninstall"

@@ -1,10 +1,14 @@
-#include "LibraryText.h"
+// How the window decodes the library's text: well-formed UTF-8 as its
+// characters, anything else byte for byte (Latin-1).
+#include "LibraryString.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 namespace {
+
+enum class TextEncoding { Utf8, Latin1 };
 
 struct Case {
     const char *what;
@@ -37,8 +41,12 @@ const Case kCases[] = {
 
 TEST(LibraryText, DecodesAsUtf8OnlyWhenTheWholeTextIsWellFormed)
 {
-    for (const Case &c : kCases)
-        EXPECT_EQ(LibraryTextEncoding(c.bytes), c.expected) << c.what;
+    for (const Case &c : kCases) {
+        const auto size = static_cast<qsizetype>(c.bytes.size());
+        const QString expected = c.expected == TextEncoding::Utf8 ? QString::fromUtf8(c.bytes.data(), size)
+                                                                  : QString::fromLatin1(c.bytes.data(), size);
+        EXPECT_EQ(LibraryString(c.bytes), expected) << c.what;
+    }
 }
 
 } // namespace
