@@ -23,3 +23,12 @@ if(ZEQ_BUILD_TESTS)
   set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
   add_subdirectory(${ZEQ_HOST_GOOGLETEST} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
 endif()
+
+# Qt for Windows: a prefix built by scripts/build-qt-windows.sh, whose tools
+# (moc, rcc, uic) are the host's Qt of the same version.
+set(ZEQ_WINDOWS_QT "" CACHE PATH "Qt for Windows built by scripts/build-qt-windows.sh; empty: no console")
+if(ZEQ_WINDOWS_QT)
+  list(APPEND CMAKE_FIND_ROOT_PATH ${ZEQ_WINDOWS_QT})
+  set(QT_HOST_PATH /usr)
+  set(QT_HOST_PATH_CMAKE_DIR /usr/lib/${CMAKE_HOST_SYSTEM_PROCESSOR}-linux-gnu/cmake)
+endif()

@@ -47,9 +47,14 @@ bool IsSet(const char *variable)
 }
 
 // Qt aborts with a long message when it finds no display; say it plainly.
+// Windows always has its desktop.
 bool DisplayAvailable()
 {
+#ifdef _WIN32
+    return true;
+#else
     return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
+#endif
 }
 
 // What a frame adds around the client area before the window system has

@@ -9,12 +9,16 @@ ZEQ_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev nlohmann-json3-dev fonts-lib
 # ./test only: the test and benchmark frameworks, OpenOCD, clang with
 # libFuzzer, what builds and checks the Debian packages (pkg-config and cmake
 # also build the packaged example; pybuild the Python package, which pytest
-# tests), and the MinGW-w64 cross compilers with
-# Wine for the Windows stage (Debian's wine64 has no wine launcher of its own).
+# tests), and for the Windows stage: the MinGW-w64 cross compilers, Ninja and
+# Debian's host Qt tools for the Qt for Windows build, Wine (Debian's wine64
+# has no wine launcher of its own), a virtual X display with what clicks,
+# copies and photographs the window there, and NSIS with zip for the
+# installer and the portable archive.
 ZEQ_TEST_PACKAGES=(libgtest-dev libbenchmark-dev openocd clang-14 libclang-rt-14-dev pkg-config
                    build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
                    python3-all python3-pytest python3-setuptools dh-python pybuild-plugin-pyproject
-                   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine wine64)
+                   g++-mingw-w64-x86-64 g++-mingw-w64-i686 ninja-build qt6-base-dev-tools
+                   wine wine64 xvfb xauth xdotool xclip imagemagick nsis zip unzip)
 
 zeq_missing_packages() {
     local missing=() package

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <dlfcn.h>
+#endif
 
 #include <fstream>
 #include <string>
@@ -30,6 +32,10 @@ struct RunResult {
     std::string errors; // stderr alone
 };
 
+#ifdef _WIN32
+// The program is the console built with the driver, beside the stand-in.
+void AddDriver(QProcessEnvironment &) {}
+#else
 // Under AddressSanitizer its runtime must be the first library loaded, ahead
 // of anything preloaded; the test runs under the same runtime as the console.
 QString SanitizerRuntime()
@@ -39,6 +45,17 @@ QString SanitizerRuntime()
     return symbol && dladdr(symbol, &info) && info.dli_fname ? QString::fromLocal8Bit(info.dli_fname) : QString();
 }
 
+// The stand-in found by the library search, and the driver preloaded.
+void AddDriver(QProcessEnvironment &environment)
+{
+    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZEQ_STANDIN_DIR));
+    QStringList preload{QStringLiteral(ZEQ_PROGRAM_DRIVER)};
+    if (const QString runtime = SanitizerRuntime(); !runtime.isEmpty())
+        preload.prepend(runtime);
+    environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
+}
+#endif
+
 RunResult RunConsole(const QString &closeBy, const QStringList &arguments = {})
 {
     QTemporaryDir dir;
@@ -46,11 +63,7 @@ RunResult RunConsole(const QString &closeBy, const QStringList &arguments = {})
 
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    environment.insert(QStringLiteral("LD_LIBRARY_PATH"), QStringLiteral(ZEQ_STANDIN_DIR));
-    QStringList preload{QStringLiteral(ZEQ_PROGRAM_DRIVER)};
-    if (const QString runtime = SanitizerRuntime(); !runtime.isEmpty())
-        preload.prepend(runtime);
-    environment.insert(QStringLiteral("LD_PRELOAD"), preload.join(QLatin1Char(':')));
+    AddDriver(environment);
     environment.insert(QStringLiteral("ZEQ_TEST_EVENTS"), eventsPath);
     environment.insert(QStringLiteral("ZEQ_TEST_CLOSE"), closeBy);
     environment.insert(QStringLiteral("ZEQ_TEST_CLICKS"),

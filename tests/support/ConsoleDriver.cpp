@@ -1,4 +1,5 @@
-// Preloaded into the built console program by the tests that run it whole:
+// Preloaded into the built console program by the tests that run it whole
+// (on Windows, built into a copy of it):
 // once the window is up it clicks the buttons ZEQ_TEST_CLICKS names (comma
 // separated), then ends the run with the Exit button or the frame's close box
 // (ZEQ_TEST_CLOSE=frame). Everything it sees (the log as the user can copy it,
@@ -13,7 +14,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <dlfcn.h>
+#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -30,6 +35,17 @@ void Record(const QString &event)
     }
 }
 
+#ifdef _WIN32
+QString LoadedLibraryFile()
+{
+    HMODULE module = GetModuleHandleA("ZEQJTAG.DLL");
+    if (!module)
+        return QStringLiteral("none");
+    char path[MAX_PATH];
+    const DWORD length = GetModuleFileNameA(module, path, MAX_PATH);
+    return length > 0 && length < MAX_PATH ? QString::fromLocal8Bit(path, length) : QStringLiteral("unknown");
+}
+#else
 QString LoadedLibraryFile()
 {
     void *handle = dlopen("libzeqjtag.so.1", RTLD_NOW | RTLD_NOLOAD);
@@ -42,6 +58,7 @@ QString LoadedLibraryFile()
     dlclose(handle);
     return file;
 }
+#endif
 
 QWidget *ConsoleWindow()
 {

@@ -9,7 +9,6 @@
 
 #include <QTemporaryFile>
 
-#include <cstdlib>
 #include <string>
 
 class EndToEndFixture : public WindowDriver {
@@ -29,12 +28,12 @@ protected:
     void start(const std::string &config = {})
     {
         if (config.empty()) {
-            unsetenv("ZEQJTAG_SIM_CONFIG");
+            qunsetenv("ZEQJTAG_SIM_CONFIG");
         } else {
             ASSERT_TRUE(configFile.open());
             configFile.write(config.data(), static_cast<qint64>(config.size()));
             configFile.close();
-            setenv("ZEQJTAG_SIM_CONFIG", configFile.fileName().toLocal8Bit().constData(), 1);
+            qputenv("ZEQJTAG_SIM_CONFIG", configFile.fileName().toLocal8Bit());
         }
         ASSERT_TRUE(LoadJtagLibrary());
         JtagLibraryLoaded = true;

@@ -2,19 +2,35 @@
 # tests/windows/wine_stage.sh NATIVE_BUILD_DIR
 # The Windows builds, proven on Linux with MinGW-w64 and Wine (run by ./test
 # after the Linux stages, from the top of the source tree):
+#  - with ZEQ_WINDOWS_CONSOLE=1, Qt for Windows, built once by
+#    scripts/build-qt-windows.sh into its cache, and with it the console;
 #  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
-#    Qt-free test that needs no POSIX processes, run by ctest under Wine;
+#    test that needs no POSIX processes (with the console: the window's too,
+#    offscreen), run by ctest under Wine;
 #  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
-#    in-process chain.
+#    in-process chain;
+#  - with the console: the installer and the portable zip, the installer run
+#    silently in a fresh Wine prefix, the installed console started on a
+#    virtual X display and clicked, then uninstalled silently.
 set -euo pipefail
 . scripts/common.sh
 native=${1:?native build folder}
 x64=build/mingw-x86_64
 x86=build/mingw-i686
 
-zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake
+# The console for Windows, its tests and the installer need Qt for Windows,
+# built from source on the first run (ZEQ_WINDOWS_CONSOLE=1; not yet part of
+# every run).
+console=${ZEQ_WINDOWS_CONSOLE:-0}
+qt=
+if [ "$console" = 1 ]; then
+    qt_start=$SECONDS
+    qt=$(scripts/build-qt-windows.sh)
+    echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
+fi
+zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DZEQ_WINDOWS_QT="$qt"
 zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=OFF
 
 # One prefix for the stage, under build/; one wineserver kept running for it,
@@ -23,20 +39,23 @@ export WINEPREFIX=$PWD/build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
-# Exits non-zero when a server already runs for the prefix, which is as good.
-wineserver -p || true
-trap 'wineserver -k || true' EXIT
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "Creating the Wine prefix $WINEPREFIX"
-    wineboot --init
-    wineserver -w
+start_wine_prefix() {
+    # Exits non-zero when a server already runs for the prefix, which is as good.
     wineserver -p || true
-fi
-# The first program starts Wine's background services, which outlive it and
-# would hold ctest's output pipe open; start them here, on /dev/null.
-wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+    if [ ! -f "$WINEPREFIX/system.reg" ]; then
+        echo "Creating the Wine prefix $WINEPREFIX"
+        wineboot --init
+        wineserver -w
+        wineserver -p || true
+    fi
+    # The first program starts Wine's background services, which outlive it
+    # and would hold ctest's output pipe open; start them here, on /dev/null.
+    wine cmd.exe /c exit 0 </dev/null >/dev/null 2>&1
+}
+trap 'wineserver -k || true' EXIT
+start_wine_prefix
 
-echo "== Windows x86_64: the Qt-free tests under Wine"
+echo "== Windows x86_64: the tests under Wine"
 ctest --test-dir "$x64" --output-on-failure -j2
 
 echo "== Windows x86_64: zeqjtag-rbb-server.exe starts and names its version"
@@ -77,3 +96,13 @@ if ! [ -s "$work/in-process.txt" ] || ! diff -u "$work/in-process.txt" "$work/re
 fi
 grep -q '^connection from ' "$work/server.out" || { echo "the server saw no connection"; exit 1; }
 echo "The listings are the same"
+cleanup_remote
+trap 'wineserver -k || true' EXIT
+
+[ "$console" = 1 ] || exit 0
+echo "== Windows x86_64: the installer and the portable zip"
+packages=$(scripts/build-windows-installer.sh "$x64" build/windows-package)
+echo "$packages"
+wineserver -k || true
+tests/windows/installer_test.sh "$(head -1 <<<"$packages")" "$x64/testlibs/program/ZEQJTAG.DLL" \
+    build/windows-console.png
