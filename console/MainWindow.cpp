@@ -3,6 +3,7 @@
 #include "BitTextField.h"
 #include "DeviceTable.h"
 #include "LibraryCall.h"
+#include "LibraryString.h"
 #include "LogView.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
