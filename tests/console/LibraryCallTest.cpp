@@ -4,6 +4,7 @@
 // call leaves the window painting, busy and deaf to input.
 #include "ConsoleFixture.h"
 #include "DeviceTable.h"
+#include "PaintCounter.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -140,15 +141,7 @@ TEST_F(LibraryCall, ALongCallKeepsTheWindowPaintedAndDropsInput)
     openFirstDevice();
     fake.during["JTAG_InitDevice"].push_back([] { std::this_thread::sleep_for(800ms); });
     int paints = 0;
-    struct PaintCounter : QObject {
-        int &count;
-        explicit PaintCounter(int &c) : count(c) {}
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            count += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter(paints);
+    PaintCounter counter(paints);
     window->mmoInfo->viewport()->installEventFilter(&counter);
 
     std::optional<Qt::CursorShape> cursor;

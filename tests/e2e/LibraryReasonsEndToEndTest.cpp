@@ -3,6 +3,7 @@
 // and never answers, during whose time-out the window stays painted and
 // drops the user's clicks. (The killed server is in the remote_bitbang test.)
 #include "EndToEndFixture.h"
+#include "PaintCounter.h"
 #include "TestTargets.h"
 
 #include <QGuiApplication>
@@ -47,15 +48,7 @@ TEST_F(SilentRemote, TheWindowStaysAliveThroughTheTimeOutAndLogsWhy)
     ASSERT_TRUE(window->pnlFunctions->isVisible());
 
     int paints = 0;
-    struct PaintCounter : QObject {
-        int &count;
-        explicit PaintCounter(int &c) : count(c) {}
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            count += event->type() == QEvent::Paint;
-            return false;
-        }
-    } counter(paints);
+    PaintCounter counter(paints);
     window->mmoInfo->viewport()->installEventFilter(&counter);
     std::optional<Qt::CursorShape> cursor;
     int paintsBefore = -1;
