@@ -40,10 +40,12 @@ std::optional<std::uint32_t> MeasuredIrTotal(const TByteArray &readBack, std::ui
 
 namespace {
 
+// The first 64 captured bits of a device: a derived length may be longer
+// than any database entry, and only the low bits are ever compared.
 std::uint64_t CaptureAt(const TByteArray &captured, std::size_t offset, unsigned length)
 {
     std::uint64_t value = 0;
-    for (unsigned i = 0; i < length; ++i)
+    for (unsigned i = 0; i < length && i < 64; ++i)
         value |= static_cast<std::uint64_t>(ScanBit(captured, offset + i)) << i;
     return value;
 }
