@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "TapStates.h"
+
 #include "zeqjtag.h"
 
 #include <algorithm>
@@ -81,19 +83,9 @@ std::optional<ScanBits> ParseScanBits(std::string_view text)
 
 std::optional<std::uint32_t> ParseTapState(std::string_view text)
 {
-    struct Name {
-        const char *full;
-        const char *shortName;
-    };
-    static constexpr std::array<Name, 6> Names = {{{"Test-Logic-Reset", "reset"},
-                                                   {"Run-Test/Idle", "idle"},
-                                                   {"Pause-DR", "pause-dr"},
-                                                   {"Pause-IR", "pause-ir"},
-                                                   {"Shift-DR", "shift-dr"},
-                                                   {"Shift-IR", "shift-ir"}}};
-    for (std::size_t i = 0; i < Names.size(); ++i)
-        if (text == Names[i].full || text == Names[i].shortName)
-            return static_cast<std::uint32_t>(ZEQ_TAP_TEST_LOGIC_RESET + i);
+    for (std::size_t i = 0; i < TapStateNames.size(); ++i)
+        if (text == TapStateNames[i].full || text == TapStateNames[i].shortName)
+            return TapStateCode(i);
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "LibraryText.h"
+#include "TapStates.h"
 
 #include <chrono>
 #include <thread>
@@ -9,7 +10,7 @@
 namespace {
 
 // The console's TRST release: its first upper pin drives the target's TRST.
-constexpr std::chrono::milliseconds TrstSettle{50};
+constexpr std::chrono::milliseconds TrstSettle{TrstSettleMilliseconds};
 
 void Initialise(ZEQ_HANDLE handle, const GlobalOptions &options)
 {

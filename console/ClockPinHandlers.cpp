@@ -2,6 +2,7 @@
 #include "MainWindow.h"
 
 #include "MaskedNumericField.h"
+#include "TapStates.h"
 #include "ZEQJTAGDllInterface.h"
 
 #include <QThread>
@@ -15,8 +16,6 @@ namespace {
 
 constexpr std::uint32_t MinClockPulses = ZEQ_MIN_CLOCK_PULSES;
 constexpr std::uint32_t MaxClockPulses = ZEQ_MAX_CLOCK_PULSES;
-// The adapter gets this long after initialising before its pins are driven.
-constexpr unsigned long TrstSettleMilliseconds = 50;
 
 // Pin 4 first, as the check boxes stand in the window.
 std::string PinText(const TGpioPins &pins)

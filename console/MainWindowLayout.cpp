@@ -6,6 +6,7 @@
 #include "MaskedNumericField.h"
 #include "RadioGroup.h"
 #include "SelectorComboBox.h"
+#include "TapStates.h"
 
 #include <QFile>
 #include <QFont>
@@ -409,9 +410,10 @@ void TfrmJtagTest::BuildLayout()
     btnExit->setPalette(exitPalette);
     chkUpperGpios->setChecked(true);
     chkUpper1->setChecked(true);
-    cmbTapState->addItems({QStringLiteral("Test-Logic-Reset"), QStringLiteral("Run-Test/Idle"),
-                           QStringLiteral("Pause-DR"), QStringLiteral("Pause-IR"), QStringLiteral("Shift-DR"),
-                           QStringLiteral("Shift-IR")});
+    QStringList tapStates;
+    for (const TapStateName &state : TapStateNames)
+        tapStates.append(QLatin1String(state.full));
+    cmbTapState->addItems(tapStates);
     cmbTapState->selectItem(1);
     rgWriteRegister->setItemIndex(1);
     // Kept with the button but never shown: the window shows no tooltips.
