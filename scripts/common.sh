@@ -56,3 +56,16 @@ zeq_build() { # build-dir [cmake options...]
     cmake -S . -B "$dir" --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@"
     cmake --build "$dir" -j"$(nproc)"
 }
+
+# True where the kernel runs 32-bit x86 programs: a four-instruction i386
+# program that exits with status 7 (binutils only, no 32-bit C library).
+zeq_runs_32bit_x86() {
+    local dir status=0
+    dir=$(mktemp -d)
+    printf '.globl _start\n_start:\n movl $1, %%eax\n movl $7, %%ebx\n int $0x80\n' >"$dir/exit7.s"
+    if as --32 -o "$dir/exit7.o" "$dir/exit7.s" 2>/dev/null && ld -m elf_i386 -o "$dir/exit7" "$dir/exit7.o" 2>/dev/null; then
+        "$dir/exit7" 2>/dev/null || status=$?
+    fi
+    rm -rf "$dir"
+    [ "$status" -eq 7 ]
+}

@@ -9,8 +9,11 @@
 #include <QApplication>
 #include <QTimer>
 
-#include <fcntl.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <cstdio>

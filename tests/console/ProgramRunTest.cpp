@@ -24,6 +24,15 @@ namespace {
 
 using Events = std::vector<std::string>;
 
+// What the program wrote, before Windows' text mode made each line end CR LF.
+std::string AsWritten(QByteArray bytes)
+{
+#ifdef _WIN32
+    bytes.replace("\r\n", "\n");
+#endif
+    return bytes.toStdString();
+}
+
 struct RunResult {
     int exitCode = -1;
     bool finished = false;
@@ -74,13 +83,16 @@ RunResult RunConsole(const QString &closeBy, const QStringList &arguments = {})
     console.start(QStringLiteral(ZEQ_CONSOLE_PROGRAM), arguments);
 
     RunResult run;
-    run.finished = console.waitForStarted() && console.waitForFinished(120000);
+    // A program that ends at once may have ended before the wait begins,
+    // which waitForFinished reports as false.
+    run.finished = console.waitForStarted() &&
+                   (console.waitForFinished(120000) || console.state() == QProcess::NotRunning);
     if (!run.finished)
         console.kill();
     console.waitForFinished();
     run.exitCode = console.exitStatus() == QProcess::NormalExit ? console.exitCode() : -1;
-    run.errors = console.readAllStandardError().toStdString();
-    run.output = console.readAllStandardOutput().toStdString() + run.errors;
+    run.errors = AsWritten(console.readAllStandardError());
+    run.output = AsWritten(console.readAllStandardOutput()) + run.errors;
     std::ifstream file(eventsPath.toStdString());
     for (std::string line; std::getline(file, line);)
         run.events.push_back(line);

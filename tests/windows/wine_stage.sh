@@ -2,8 +2,9 @@
 # tests/windows/wine_stage.sh NATIVE_BUILD_DIR
 # The Windows builds, proven on Linux with MinGW-w64 and Wine (run by ./test
 # after the Linux stages, from the top of the source tree):
-#  - with ZEQ_WINDOWS_CONSOLE=1, Qt for Windows, built once by
-#    scripts/build-qt-windows.sh into its cache, and with it the console;
+#  - Qt for Windows, built once by scripts/build-qt-windows.sh into its cache
+#    (or the folder ZEQ_WINDOWS_QT_DIR names), and with it the console
+#    (ZEQ_WINDOWS_CONSOLE=0: without the console and the installer);
 #  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
 #    test that needs no POSIX processes (with the console: the window's too,
 #    offscreen), run by ctest under Wine;
@@ -11,7 +12,8 @@
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
 #    in-process chain;
-#  - with the console: the installer and the portable zip, the installer run
+#  - with the console: the real program started under Wine on a virtual X
+#    display; the installer and the portable zip, the installer run
 #    silently in a fresh Wine prefix, the installed console started on a
 #    virtual X display and clicked, then uninstalled silently.
 set -euo pipefail
@@ -21,14 +23,16 @@ x64=build/mingw-x86_64
 x86=build/mingw-i686
 
 # The console for Windows, its tests and the installer need Qt for Windows,
-# built from source on the first run (ZEQ_WINDOWS_CONSOLE=1; not yet part of
-# every run).
-console=${ZEQ_WINDOWS_CONSOLE:-0}
+# built from source on the first run.
+console=${ZEQ_WINDOWS_CONSOLE:-1}
 qt=
 if [ "$console" = 1 ]; then
-    qt_start=$SECONDS
-    qt=$(scripts/build-qt-windows.sh)
-    echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
+    qt=${ZEQ_WINDOWS_QT_DIR:-}
+    if [ -z "$qt" ]; then
+        qt_start=$SECONDS
+        qt=$(scripts/build-qt-windows.sh)
+        echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
+    fi
 fi
 zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DZEQ_WINDOWS_QT="$qt"
 zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=OFF
@@ -65,6 +69,18 @@ echo "== Windows i686: ZEQJTAG.DLL exports"
 i686-w64-mingw32-objdump -p "$x86/bin/ZEQJTAG.DLL" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
 cmake -DLIBRARY="$x86/bin/ZEQJTAG.DLL" -DOBJDUMP=i686-w64-mingw32-objdump -DHEADER=include/zeqjtag/zeqjtag.h \
       -P tests/library/api/CheckExports.cmake
+# The vendor-style 32-bit caller, beside the i686 DLL. It runs where the
+# kernel runs 32-bit x86 programs and Debian's wine32 is installed; this
+# kind of machine refuses them (a paravirtualised guest without 32-bit
+# code segments), so there the stage says so and goes on.
+i686-w64-mingw32-gcc -O2 -Wall -Wextra -Wpedantic -Werror -o "$x86/bin/winapi_caller.exe" tests/windows/WinApiCaller.c
+if zeq_runs_32bit_x86 && command -v /usr/lib/wine/wine >/dev/null 2>&1; then
+    echo "== Windows i686: the 32-bit caller under 32-bit Wine"
+    ZEQJTAG_SIM_CONFIG= wine "$x86/bin/winapi_caller.exe" </dev/null | tr -d '\r' | tee "$x86/winapi_caller.out"
+    ! grep -q FAILED "$x86/winapi_caller.out"
+else
+    echo "== Windows i686: not run: this machine runs no 32-bit x86 programs or has no wine32"
+fi
 
 echo "== Windows x86_64 remote adapter against the Linux zeqjtag-rbb-server"
 work=$(mktemp -d)

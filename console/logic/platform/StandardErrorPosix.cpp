@@ -11,19 +11,37 @@
 RedirectedStandardError RedirectStandardError()
 {
     RedirectedStandardError redirect;
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC) != 0)
-        return redirect;
     std::fflush(stderr);
+    // Taken before the pipe: with descriptor 2 closed, the pipe's first end
+    // would be numbered 2 and be taken for the standard error.
     const int original = fcntl(2, F_DUPFD_CLOEXEC, 3); // -1 when descriptor 2 was closed
-    if (dup2(ends[1], 2) < 0) {
-        close(ends[0]);
-        close(ends[1]);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) {
         if (original >= 0)
             close(original);
         return redirect;
     }
-    close(ends[1]); // descriptor 2 is now the pipe's only writing end
+    if (ends[0] == 2) {
+        const int moved = fcntl(ends[0], F_DUPFD_CLOEXEC, 3);
+        close(ends[0]);
+        ends[0] = moved;
+    }
+    bool placed = ends[0] >= 0;
+    if (placed && ends[1] == 2) {
+        fcntl(2, F_SETFD, 0); // the standard error is inherited, unlike the pipe
+    } else if (placed) {
+        placed = dup2(ends[1], 2) >= 0;
+        close(ends[1]); // descriptor 2 is now the pipe's only writing end
+    } else {
+        close(ends[1]);
+    }
+    if (!placed) {
+        if (ends[0] >= 0)
+            close(ends[0]);
+        if (original >= 0)
+            close(original);
+        return redirect;
+    }
     redirect.active = true;
     redirect.pipeRead = ends[0];
     redirect.original = original;

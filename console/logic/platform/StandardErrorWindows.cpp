@@ -20,28 +20,35 @@ constexpr DWORD PollMilliseconds = 5;
 RedirectedStandardError RedirectStandardError()
 {
     RedirectedStandardError redirect;
+    std::fflush(stderr);
+    // The C run time buffers its stderr stream when it is no console; C wants
+    // it unbuffered, and the library's lines keep their order only so.
+    std::setvbuf(stderr, nullptr, _IONBF, 0);
+    // Taken before the pipe gets a descriptor: with descriptor 2 closed (a
+    // program started without a console has none) the pipe's would be 2.
+    const int original = _dup(2); // -1 when there is no descriptor 2
+    const HANDLE osHandle = GetStdHandle(STD_ERROR_HANDLE);
     HANDLE readEnd = nullptr;
     HANDLE writeEnd = nullptr;
-    if (!CreatePipe(&readEnd, &writeEnd, nullptr, PipeBufferBytes))
-        return redirect;
-    const int writeDescriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
-    if (writeDescriptor < 0) {
-        CloseHandle(readEnd);
-        CloseHandle(writeEnd);
+    if (!CreatePipe(&readEnd, &writeEnd, nullptr, PipeBufferBytes)) {
+        if (original >= 0)
+            _close(original);
         return redirect;
     }
-    std::fflush(stderr);
-    // A program started without a console has no descriptor 2: -1 then.
-    const int original = _dup(2);
-    const HANDLE osHandle = GetStdHandle(STD_ERROR_HANDLE);
-    if (_dup2(writeDescriptor, 2) != 0) {
-        _close(writeDescriptor);
+    const int writeDescriptor = _open_osfhandle(reinterpret_cast<std::intptr_t>(writeEnd), _O_WRONLY | _O_BINARY);
+    bool placed = writeDescriptor >= 0;
+    if (!placed)
+        CloseHandle(writeEnd);
+    if (placed && writeDescriptor != 2) {
+        placed = _dup2(writeDescriptor, 2) == 0;
+        _close(writeDescriptor); // descriptor 2 holds its own duplicate of the writing end
+    }
+    if (!placed) {
         CloseHandle(readEnd);
         if (original >= 0)
             _close(original);
         return redirect;
     }
-    _close(writeDescriptor); // descriptor 2 holds its own duplicate of the writing end
     SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(2)));
     redirect.active = true;
     redirect.pipeRead = reinterpret_cast<std::intptr_t>(readEnd);

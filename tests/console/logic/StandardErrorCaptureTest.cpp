@@ -5,12 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <fcntl.h>
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 
 namespace {
+
+bool DescriptorIsOpen(int descriptor)
+{
+#ifdef _WIN32
+    return _get_osfhandle(descriptor) != -1;
+#else
+    return fcntl(descriptor, F_GETFD) != -1;
+#endif
+}
 
 TEST(StandardErrorLines, OneEntryPerLineWithoutItsEnd)
 {
@@ -28,21 +41,27 @@ TEST(StandardErrorLines, OneEntryPerLineWithoutItsEnd)
         EXPECT_EQ(StandardErrorLines(text), lines) << text;
 }
 
+// Far more than a pipe holds, so that text written where nothing reads
+// would stop the writer for good.
 TEST(StandardErrorCapture, WorksWithoutAStandardErrorAndLeavesNoneBehind)
 {
+    const std::string line = "written with no terminal\n";
+    std::string many;
+    while (many.size() < 256 * 1024)
+        many += line;
     std::fflush(stderr);
     const int saved = dup(2);
     close(2);
     std::string text;
     {
         StandardErrorCapture capture;
-        std::fputs("written with no terminal\n", stderr);
+        std::fputs(many.c_str(), stderr);
         text = capture.finish();
     }
-    const bool stillClosed = fcntl(2, F_GETFD) == -1;
+    const bool stillClosed = !DescriptorIsOpen(2);
     dup2(saved, 2);
     close(saved);
-    EXPECT_EQ(text, "written with no terminal\n");
+    EXPECT_EQ(text, many);
     EXPECT_TRUE(stillClosed);
 }
 
