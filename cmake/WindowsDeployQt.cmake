@@ -1,6 +1,6 @@
 # What windeployqt puts beside a Qt Widgets program, installed beside the
-# console: the Qt libraries it links, the Windows platform plugin, the native
-# style, and with MinGW-w64 the runtime those Qt libraries were built against
+# console: the Qt libraries it links, the Windows platform plugin (no style
+# plugin: the console draws with Qt's built-in Fusion), and with MinGW-w64 the runtime those Qt libraries were built against
 # (the project's own programs and ZEQJTAG.DLL carry theirs).
 set(ZEQ_QT_LIBRARIES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
 set(ZEQ_MINGW_RUNTIME)
@@ -20,20 +20,17 @@ endforeach()
 install(FILES ${ZEQ_QT_LIBRARIES} ${ZEQ_MINGW_RUNTIME} DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT Console)
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
   DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms COMPONENT Console)
-install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin>
-  DESTINATION ${CMAKE_INSTALL_BINDIR}/styles COMPONENT Console)
 
 # The same files, with the test library and the offscreen platform plugin,
 # copied into a build folder by the custom target NAME, so that the programs
 # built there run under Wine as they are.
 function(zeq_qt_runtime_into name folder)
   add_custom_target(${name}
-    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/platforms ${folder}/styles
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${folder}/platforms
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${ZEQ_QT_LIBRARIES} $<TARGET_FILE:Qt6::Test> ${ZEQ_MINGW_RUNTIME}
             ${folder}
     COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin>
             $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin> ${folder}/platforms
-    COMMAND ${CMAKE_COMMAND} -E copy_if_different $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> ${folder}/styles
     VERBATIM)
 endfunction()
 zeq_qt_runtime_into(zeq_qt_runtime ${ZEQ_BIN_DIR})

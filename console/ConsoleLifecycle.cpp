@@ -40,22 +40,25 @@ std::optional<int> AnswerCommandLine(int argc, char **argv)
     return 2;
 }
 
+// Qt aborts with a long message when it finds no display; say it plainly.
+// Windows always has its desktop.
+#ifdef _WIN32
+bool DisplayAvailable()
+{
+    return true;
+}
+#else
 bool IsSet(const char *variable)
 {
     const char *value = std::getenv(variable);
     return value != nullptr && *value != '\0';
 }
 
-// Qt aborts with a long message when it finds no display; say it plainly.
-// Windows always has its desktop.
 bool DisplayAvailable()
 {
-#ifdef _WIN32
-    return true;
-#else
     return IsSet("QT_QPA_PLATFORM") || IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-#endif
 }
+#endif
 
 // What a frame adds around the client area before the window system has
 // said: borders and a title bar.
@@ -102,6 +105,12 @@ void EndConsoleUnits()
     EndJtagBinding();
 }
 
+void UseConsoleStyle()
+{
+    if (qEnvironmentVariableIsEmpty("QT_STYLE_OVERRIDE"))
+        QApplication::setStyle(QStringLiteral("Fusion"));
+}
+
 int RunConsole(int argc, char **argv)
 {
     if (const std::optional<int> status = AnswerCommandLine(argc, argv))
@@ -114,6 +123,7 @@ int RunConsole(int argc, char **argv)
     int toolkitArgc = argc > 0 ? 1 : 0;
     char *toolkitArgv[] = {argv[0], nullptr};
     QApplication application(toolkitArgc, toolkitArgv);
+    UseConsoleStyle();
     StartConsoleUnits();
 
     auto window = std::make_unique<TfrmJtagTest>();

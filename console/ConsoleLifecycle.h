@@ -14,5 +14,10 @@ class QWidget;
 // fit inside it when the screen is too small for it.
 void PlaceOnScreen(QWidget &window);
 
+// Qt's Fusion style on every system, unless QT_STYLE_OVERRIDE names another:
+// the window's controls sit at fixed pixels measured with its margins, and
+// the Windows style's wider ones cut the buttons' captions off at the foot.
+void UseConsoleStyle();
+
 // The whole program: start, window, message loop, end.
 int RunConsole(int argc, char **argv);

@@ -1,4 +1,6 @@
 // GoogleTest main for tests that need widgets: one QApplication for the run.
+#include "ConsoleLifecycle.h"
+
 #include <QApplication>
 
 #include <gtest/gtest.h>
@@ -7,5 +9,6 @@ int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
     QApplication application(argc, argv);
+    UseConsoleStyle(); // the look the program has
     return RUN_ALL_TESTS();
 }

@@ -36,14 +36,24 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=:$(cat "$work/display")
 
+# A Wine session started without a display (the install, the tests) keeps a
+# 1024 x 768 screen of its own for as long as its server runs: this one
+# starts afresh on the virtual display and sees its real size.
+wineserver -k 2>/dev/null || true
+wineserver -w
+
 mkdir "$work/start"
 cp "$decoy" "$work/start/ZEQJTAG.DLL"
 (cd "$work/start" && ZEQJTAG_SIM_CONFIG= env -u QT_QPA_PLATFORM wine "$folder/zeqjtag-console.exe" >"$work/console.out" 2>&1) &
 console_pid=$!
 
-window=$(timeout 120 xdotool search --sync --onlyvisible --name '^ZEQJTAGDllInterface test$' | head -1)
+find_window() {
+    xdotool search --onlyvisible --name '^ZEQJTAGDllInterface test$' 2>/dev/null | tail -1
+}
+timeout 120 xdotool search --sync --onlyvisible --name '^ZEQJTAGDllInterface test$' >/dev/null 2>&1 || true
+sleep 2 # the first paint; a window Wine replaced meanwhile is looked up again
+window=$(find_window)
 [ -n "$window" ] || { echo "no console window"; cat "$work/console.out"; exit 1; }
-sleep 2 # the first paint
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "window $WIDTH x $HEIGHT at $X, $Y"
 
@@ -56,22 +66,22 @@ log_lines() {
     click $log_view
     xdotool key ctrl+a ctrl+c
     sleep 1
-    xclip -o -selection clipboard | tr -d '\r'
+    timeout 20 xclip -o -selection clipboard | tr -d '\r'
 }
 
 log_lines >"$work/log-start.txt"
 # shellcheck disable=SC2086
 click $get_device_name_button
-log_lines >"$work/log-click.txt"
 import -window root "$screenshot"
+log_lines >"$work/log-click.txt"
 # shellcheck disable=SC2086
 click $exit_button
 status=0
 wait "$console_pid" || status=$?
 console_pid=
 
-echo "log at the start:"; sed 's/^/  /' "$work/log-start.txt"
-echo "log after the click:"; sed 's/^/  /' "$work/log-click.txt"
+echo "log at the start:"; sed 's/^/  /' "$work/log-start.txt"; echo
+echo "log after the click:"; sed 's/^/  /' "$work/log-click.txt"; echo
 failed=0
 [ "$WIDTH x $HEIGHT" = "1047 x 814" ] || { echo "the window is $WIDTH x $HEIGHT, not 1047 x 814"; failed=1; }
 [ "$(head -1 "$work/log-start.txt")" = "Library loaded" ] || { echo "the log does not start with Library loaded"; failed=1; }
