@@ -20,6 +20,8 @@ trap 'rm -rf "$work"' EXIT
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 files=$work/zeqjtag-$version-x86_64
 mv "$work/prefix/bin" "$files"
+# Debug information stays in the build: the installed files carry none.
+find "$files" \( -name '*.exe' -o -name '*.dll' -o -name '*.DLL' \) -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 
 # What the installer writes and the uninstaller removes, folder by folder.
 lists=$work/lists
