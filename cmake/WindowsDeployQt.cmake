@@ -1,6 +1,7 @@
 # What windeployqt puts beside a Qt Widgets program, installed beside the
 # console: the Qt libraries it links, the Windows platform plugin (no style
-# plugin: the console draws with Qt's built-in Fusion), and with MinGW-w64 the runtime those Qt libraries were built against
+# plugin: the console draws with Qt's built-in Fusion), and with MinGW-w64
+# the runtime those Qt libraries were built against
 # (the project's own programs and ZEQJTAG.DLL carry theirs).
 set(ZEQ_QT_LIBRARIES $<TARGET_FILE:Qt6::Core> $<TARGET_FILE:Qt6::Gui> $<TARGET_FILE:Qt6::Widgets>)
 set(ZEQ_MINGW_RUNTIME)
