@@ -22,7 +22,7 @@ struct GlobalOptions {
     std::optional<std::string> partsFile;
 };
 
-enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run };
+enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run, Shell };
 
 struct Command {
     CommandKind kind = CommandKind::List;
@@ -50,7 +50,7 @@ struct Command {
     bool needsAdapter() const
     {
         return kind != CommandKind::List && kind != CommandKind::Version && kind != CommandKind::Errors &&
-               kind != CommandKind::Run;
+               kind != CommandKind::Run && kind != CommandKind::Shell;
     }
 };
 
