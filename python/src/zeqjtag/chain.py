@@ -90,16 +90,32 @@ class Device:
             "ir_capture_ok": self.ir_capture_ok,
         }
 
+    def __repr__(self) -> str:
+        # IDCODEs in hex, as every datasheet and the command line write them.
+        idcode = "BYPASS" if self.idcode is None else f"0x{self.idcode:08X}"
+        maker = "" if self.manufacturer is None else f" {self.manufacturer.name!r}"
+        part = "" if self.part is None else f" {self.part!r}"
+        irlen = "IR ?" if self.irlen is None else f"IR {self.irlen} ({self.irlen_source})"
+        return f"<zeqjtag.Device {self.position}: {idcode}{maker}{part} {irlen}>"
+
 
 class Chain(list):
     """The devices found (a list of :class:`Device`, nearest TDO first), with
-    ``ir_total`` (the measured total IR length, or ``None``) and
-    ``irlen_decided`` (every device's IR length known)."""
+    ``ir_total`` (the measured total IR length, or ``None``),
+    ``irlen_decided`` (every device's IR length known) and ``entries`` (each
+    device's parts database entry, a :class:`Part`, or ``None``)."""
 
-    def __init__(self, devices: list[Device], ir_total: Optional[int], irlen_decided: bool) -> None:
+    def __init__(self, devices: list[Device], ir_total: Optional[int], irlen_decided: bool,
+                 entries: Optional[list[Optional[Part]]] = None) -> None:
         super().__init__(devices)
         self.ir_total = ir_total
         self.irlen_decided = irlen_decided
+        self.entries = entries if entries is not None else [None] * len(devices)
+
+    def __repr__(self) -> str:
+        total = "not measured" if self.ir_total is None else f"{self.ir_total} bits"
+        decided = "" if self.irlen_decided else ", lengths not decided"
+        return f"<zeqjtag.Chain of {len(self)}: {list.__repr__(self)}, IR {total}{decided}>"
 
 
 class ChainError(Exception):
@@ -246,7 +262,7 @@ def decide(registers: list[Optional[int]], parts: list[Part], total: Optional[in
                irlens[position], sources[position], captures_ok[position])
         for position, idcode in enumerate(registers)
     ]
-    return Chain(devices, total, decided)
+    return Chain(devices, total, decided, entries)
 
 
 def interrogate(adapter: "Adapter", parts: Union[str, Path, None] = None) -> Chain:
