@@ -162,11 +162,21 @@ class _StandardErrorCapture:
 
 
 _stderr = _StandardErrorCapture()
+# The library reads its configuration once per process and says what is wrong
+# with it only then; the calls that need it fail alike ever after.
+_CONFIGURED_ENTRY_POINTS = ("JTAG_GetNumDevices", "JTAG_GetDeviceNameLocID", "JTAG_Open", "JTAG_OpenEx")
+_configuration_fault = ""
 
 
 def _call(entry_point: str, *arguments: object) -> None:
+    global _configuration_fault
     status, reason = _stderr.call(entry_point, arguments)
     if status:
+        if status == STATUS_CODES["ZEQ_IO_ERROR"] and entry_point in _CONFIGURED_ENTRY_POINTS:
+            path = os.environ.get("ZEQJTAG_SIM_CONFIG", "")
+            if path and reason.startswith(path + ": "):
+                _configuration_fault = reason
+            reason = reason or _configuration_fault
         raise Error(entry_point, status, reason=reason)
 
 
@@ -347,6 +357,23 @@ class Adapter:
         self._known_chain: Optional["Chain"] = None
         self._selected: Optional[int] = None
         self._unselected_why = "no ir(device=) since the open"
+        self._link_fault = ""
+
+    def _call(self, entry_point: str, *arguments: object) -> None:
+        # A failed remote link is reported once, by the call that met the
+        # failure; the later calls on the handle fail alike without a word.
+        try:
+            _call(entry_point, *arguments)
+        except Error as error:
+            if error.status != STATUS_CODES["ZEQ_IO_ERROR"]:
+                raise
+            if error.reason:
+                self._link_fault = error.reason
+                raise
+            if not self._link_fault:
+                raise
+            raise Error(entry_point, error.status, error.message or None,
+                        f"{self._link_fault} (reported earlier; reopen the adapter)") from None
 
     def _forget(self, why: str, chain_too: bool = False) -> None:
         self._selected, self._unselected_why = None, why
@@ -376,7 +403,7 @@ class Adapter:
         """Closes the adapter (``JTAG_Close``); closing again does nothing."""
         if self._handle:
             handle, self._handle = self._handle, 0
-            _call("JTAG_Close", handle)
+            self._call("JTAG_Close", handle)
 
     def _open_handle(self) -> int:
         if not self._handle:
@@ -394,12 +421,12 @@ class Adapter:
         handle = self._open_handle()
         divisor = _check_int("divisor", divisor, 0, MAX_CLOCK_DIVISOR)
         self._forget("init() reset the TAPs since", chain_too=True)
-        _call("JTAG_InitDevice", handle, divisor)
+        self._call("JTAG_InitDevice", handle, divisor)
         self.divisor = divisor
         if openocd:
             time.sleep(_TRST_SETTLE_SECONDS)
             upper = raw.TGpioPins(TRUE, FALSE, FALSE, FALSE)
-            _call("JTAG_SetGPIOs", handle, FALSE, raw.TGpioPins(), TRUE, upper)
+            self._call("JTAG_SetGPIOs", handle, FALSE, raw.TGpioPins(), TRUE, upper)
             self._scan(False, None, MIN_SCAN_BITS, TapState.TEST_LOGIC_RESET, True)
 
     def clock(self, divisor: int) -> int:
@@ -407,7 +434,7 @@ class Adapter:
         handle = self._open_handle()
         divisor = _check_int("divisor", divisor, 0, MAX_CLOCK_DIVISOR)
         hz = c_int32()
-        _call("JTAG_SetClock", handle, divisor, byref(hz))
+        self._call("JTAG_SetClock", handle, divisor, byref(hz))
         self.divisor = divisor
         return hz.value
 
@@ -415,12 +442,12 @@ class Adapter:
         """Switches TDI-to-TDO loop-back on or off (``JTAG_SetLoopback``)."""
         handle = self._open_handle()
         self._forget("loop-back was switched since")
-        _call("JTAG_SetLoopback", handle, TRUE if on else FALSE)
+        self._call("JTAG_SetLoopback", handle, TRUE if on else FALSE)
 
     def pins(self) -> dict[str, bool]:
         """Reads all eight pins (``JTAG_GetGPIOs``): ``{"lower1": False, ..., "upper4": True}``."""
         lower, upper = raw.TGpioPins(), raw.TGpioPins()
-        _call("JTAG_GetGPIOs", self._open_handle(), TRUE, byref(lower), TRUE, byref(upper))
+        self._call("JTAG_GetGPIOs", self._open_handle(), TRUE, byref(lower), TRUE, byref(upper))
         levels = {}
         for bank, record in (("lower", lower), ("upper", upper)):
             for pin in range(1, 5):
@@ -447,12 +474,12 @@ class Adapter:
         flags = {bank: TRUE if any(p.startswith(bank) for p in levels) else FALSE for bank in records}
         if not all(levels.values()):
             self._forget("a pin was driven low since (a TRST resets the TAPs)")
-        _call("JTAG_SetGPIOs", handle, flags["lower"], byref(records["lower"]), flags["upper"], byref(records["upper"]))
+        self._call("JTAG_SetGPIOs", handle, flags["lower"], byref(records["lower"]), flags["upper"], byref(records["upper"]))
 
     def pulses(self, count: int) -> None:
         """Pulses TCK ``count`` times with TMS low (``JTAG_GenerateClockPulses``)."""
         count = _check_int("count", count, MIN_CLOCK_PULSES, MAX_CLOCK_PULSES)
-        _call("JTAG_GenerateClockPulses", self._open_handle(), count)
+        self._call("JTAG_GenerateClockPulses", self._open_handle(), count)
 
     def ir(
         self,
@@ -626,16 +653,16 @@ class Adapter:
         if bits is None:
             count = _read_length(length)
             ctypes.memset(received, 0, bytes_for_bits(count))
-            _call("JTAG_Read", handle, flag, count, received, byref(self._read_bytes), state)
+            self._call("JTAG_Read", handle, flag, count, received, byref(self._read_bytes), state)
             return Bits.from_bytes(memoryview(received)[: bytes_for_bits(count)], count)
         scan = _scan_bits(bits, length)
         data = scan.to_bytes()
         ctypes.memmove(sent, data, len(data))
         ctypes.memset(received, 0, len(data))
         if not read:
-            _call("JTAG_Write", handle, flag, scan.length, sent, len(data), state)
+            self._call("JTAG_Write", handle, flag, scan.length, sent, len(data), state)
             return None
-        _call("JTAG_WriteRead", handle, flag, scan.length, sent, len(data), received, byref(self._read_bytes), state)
+        self._call("JTAG_WriteRead", handle, flag, scan.length, sent, len(data), received, byref(self._read_bytes), state)
         return Bits.from_bytes(memoryview(received)[: len(data)], scan.length)
 
     def _buffers(self) -> tuple[ctypes.Array, ctypes.Array]:
@@ -715,12 +742,12 @@ class Sequence:
             raise ValueError("the sequence is empty")
         if any(instruction or state == TapState.TEST_LOGIC_RESET for instruction, _, _, state, _ in self._commands):
             self._adapter._forget("a sequence with an ir() or a reset ran since", chain_too=True)
-        _call("JTAG_ClearDeviceCmdSequence", handle)
+        self._adapter._call("JTAG_ClearDeviceCmdSequence", handle)
         try:
             for instruction, scan, count, state, reads in self._commands:
                 flag = TRUE if instruction else FALSE
                 if scan is None:
-                    _call("JTAG_AddDeviceReadCmd", handle, flag, count, state)
+                    self._adapter._call("JTAG_AddDeviceReadCmd", handle, flag, count, state)
                     continue
                 data = scan.to_bytes()
                 sent = (c_uint8 * len(data)).from_buffer_copy(data)
@@ -728,7 +755,7 @@ class Sequence:
                 _call(entry, handle, flag, count, sent, len(data), state)
             received = (c_uint8 * EXECUTE_BUFFER_SIZE)()
             read_bytes = c_uint32()
-            _call("JTAG_ExecuteCmdSequence", handle, received, byref(read_bytes))
+            self._adapter._call("JTAG_ExecuteCmdSequence", handle, received, byref(read_bytes))
         finally:
             raw.JTAG_ClearDeviceCmdSequence(handle)
         # Each reading scan's bytes follow the previous one's, whole bytes each;
