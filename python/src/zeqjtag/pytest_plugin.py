@@ -16,9 +16,11 @@ How it is initialised:
   to upper pin 1; ``--zeqjtag-init plain``: ``init()`` alone;
 - ``--zeqjtag-divisor N``: the clock divisor, 0..65535 (default 5, 1 MHz).
 
-A test using ``jtag`` is skipped, with the reason, when the library cannot
-be loaded or the adapter is not there; with ``--zeqjtag-require`` it is an
-error instead, so that a bench run without its bench cannot pass.
+A test using ``jtag`` is skipped, with the reason, when the adapter is not
+there; with ``--zeqjtag-require`` it is an error instead, so that a bench
+run without its bench cannot pass. A library that cannot be loaded stops
+pytest before any test: the plugin is part of the package, whose import
+loads the library.
 """
 
 from __future__ import annotations
