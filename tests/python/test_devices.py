@@ -28,6 +28,19 @@ def board():
         yield adapter
 
 
+def test_reprs_show_what_was_found(board):
+    chain = board.chain()
+    assert isinstance(chain[0], zeqjtag.Device)
+    assert [repr(device) for device in chain] == [
+        "<zeqjtag.Device 1: 0x020F30DD 'Altera' 'EP4CE22 (Cyclone IV E)' IR 10 (database)>",
+        "<zeqjtag.Device 2: BYPASS IR 8 (derived)>",
+        "<zeqjtag.Device 3: 0x0362D093 'Xilinx' 'XC7A35T (Artix-7)' IR 6 (database)>",
+        "<zeqjtag.Device 4: 0x4BA00477 'ARM Ltd.' 'ADIv5 JTAG-DP (Cortex-M debug port)' IR 4 (database)>",
+    ]
+    assert repr(chain).startswith("<zeqjtag.Chain of 4: [<zeqjtag.Device 1: ") and repr(chain).endswith(", IR 28 bits>")
+    assert repr(board) == f"<zeqjtag.Adapter 'ZW4402D B' location 274 handle {board.handle}>"
+
+
 def test_idcode_of_each_device_with_the_others_in_bypass(board):
     # No chain() first: the device scans identify the chain themselves.
     assert {n: board.idcode(device=n) for n in IDCODES} == IDCODES

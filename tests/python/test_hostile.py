@@ -128,6 +128,18 @@ def test_chain_of_the_hostile_scan_is_a_value_or_an_error(jtag):
     assert chain[0].idcode == 0x12345679
 
 
+@pytest.mark.parametrize("fill", [0x00, 0xFF, 0xA5, 0x5A])
+def test_device_scans_on_what_the_hostile_library_reads_are_a_value_or_an_error(jtag, fill):
+    script.reportBytes, script.bytesReported, script.fill = 1, 0xFFFFFFFF, fill
+    for call in (lambda: jtag.idcode(device=1), lambda: jtag.ir(1, device=1, read=True),
+                 lambda: jtag.dr(Bits(0, 32), device=1)):
+        try:
+            value = call()
+        except (zeqjtag.Error, zeqjtag.ChainError, ValueError):
+            continue
+        assert value is None or isinstance(value, (int, Bits))
+
+
 BAD = [
     lambda a: a.dr("1"), lambda a: a.dr(length=MAX_SCAN_BITS + 1), lambda a: a.ir("01", end=9),
     lambda a: a.init(65536), lambda a: a.clock(-1), lambda a: a.pulses(0), lambda a: a.set_pins(upper9=True),
