@@ -44,6 +44,9 @@ from ._core import (
 from .bits import Bits
 from .chain import Chain, ChainError, Device
 
+# Tracebacks name them where users find them.
+Error.__module__ = ChainError.__module__ = "zeqjtag"
+
 __all__ = [
     "PIN_NAMES",
     "STATUS_NAMES",

@@ -120,27 +120,33 @@ class _StandardErrorCapture:
     def __init__(self) -> None:
         self._lock = threading.Lock()
         self._fd: Optional[int] = None
-        self._pid = 0
+        self._saved = -1
+        if hasattr(os, "register_at_fork"):
+            # A forked child shares the parent's file offset: one file each.
+            os.register_at_fork(after_in_child=self._forked)
+
+    def _forked(self) -> None:
+        self._lock = threading.Lock()
+        self._fd = None
 
     def call(self, entry_point: str, arguments: tuple) -> tuple[int, str]:
         function = getattr(raw, entry_point)
         if sys.platform == "win32":
             return function(*arguments), ""
         with self._lock:
-            if self._fd is None or self._pid != os.getpid():
-                # A forked child shares the parent's file offset: one file each.
+            if self._fd is None:
                 with tempfile.TemporaryFile() as file:
-                    self._fd, self._pid = os.dup(file.fileno()), os.getpid()
+                    self._fd, self._saved = os.dup(file.fileno()), os.dup(file.fileno())
             try:
-                saved = os.dup(2)
+                # fd 2 as it is now (pytest and others swap it), kept in a slot of our own.
+                os.dup2(2, self._saved, inheritable=False)
             except OSError:  # no fd 2 at all: nothing to capture or pass on
                 return function(*arguments), ""
             os.dup2(self._fd, 2)
             try:
                 status = function(*arguments)
             finally:
-                os.dup2(saved, 2)
-                os.close(saved)
+                os.dup2(self._saved, 2)
             size = os.lseek(self._fd, 0, os.SEEK_CUR)
             if not size:
                 return status, ""
@@ -188,16 +194,18 @@ def _check_int(what: str, value: object, low: int, high: int) -> int:
     return value
 
 
+_STATE_CODES: dict[object, int] = {**{int(s): int(s) for s in TapState}, **{n: int(s) for n, s in STATE_NAMES.items()}}
+
+
 def _check_state(end: object) -> int:
-    if isinstance(end, str) and end in STATE_NAMES:
-        return int(STATE_NAMES[end])
     try:
-        if isinstance(end, bool) or isinstance(end, str):
-            raise ValueError
-        return int(TapState(end))
-    except ValueError:
+        code = None if isinstance(end, bool) else _STATE_CODES.get(end)
+    except TypeError:  # unhashable
+        code = None
+    if code is None:
         raise ValueError(f"end must be a TapState (1..6) or one of {', '.join(list(STATE_NAMES)[::2])}, "
-                         f"not {end!r}") from None
+                         f"not {end!r}")
+    return code
 
 
 def _check_device(device: object) -> int:
