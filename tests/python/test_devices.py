@@ -184,7 +184,7 @@ def test_a_hidden_chain_of_three_from_a_configuration_file(tmp_path):
     ]
 
 
-def test_same_idcode_as_the_zeqjtag_command(tmp_path):
+def test_same_result_as_the_zeqjtag_command_for_idcode(tmp_path):
     cli = os.environ.get("ZEQ_CLI")
     if not cli:
         pytest.skip("this build has no zeqjtag command")
