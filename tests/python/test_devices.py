@@ -184,6 +184,25 @@ def test_a_hidden_chain_of_three_from_a_configuration_file(tmp_path):
     ]
 
 
+UNKNOWN_PART = """
+import zeqjtag
+with zeqjtag.open() as jtag:
+    jtag.init()
+    try:
+        jtag.idcode()
+    except zeqjtag.ChainError as error:
+        print(error)
+    print(hex(jtag.idcode(opcode=0b0000101)), jtag.chain()[0].irlen_source)
+"""
+
+
+def test_a_part_the_database_lacks_is_read_with_the_opcode_given(tmp_path):
+    config = write_config(tmp_path, [{"name": "BENCH", "location": 5, "chain": HIDDEN[:1]}])
+    done = run_python(UNKNOWN_PART, env={"ZEQJTAG_SIM_CONFIG": str(config)})
+    assert done.stdout.splitlines() == [
+        "idcode: device 1: 0x1ABCD0F3 is not in the parts database; give opcode=", "0x1abcd0f3 derived"], done.stderr
+
+
 def test_same_result_as_the_zeqjtag_command_for_idcode(tmp_path):
     cli = os.environ.get("ZEQ_CLI")
     if not cli:

@@ -619,17 +619,17 @@ class Adapter:
 
         Loads the IDCODE instruction from the parts database entry of the
         last :meth:`chain` (run first when there is none), or ``opcode``
-        (exactly the device's IR length) for a part the database lacks;
-        then reads 32 data bits. ``device`` may be left out on a chain of
-        one device. Leaves the instruction loaded, so ``dr(device=N)``
-        may follow. Raises :class:`zeqjtag.chain.ChainError` for a device
-        without IDCODE or not in the database (without ``opcode``).
+        (an ``int``, or bits of exactly the device's IR length) for a part
+        the database lacks; then reads 32 data bits. ``device`` may be left
+        out on a chain of one device. Leaves the instruction loaded, so
+        ``dr(device=N)`` may follow. Raises :class:`zeqjtag.ChainError` for
+        a device without IDCODE or not in the database (without ``opcode``).
         """
         from .chain import ChainError
 
         if device is not None:
             _check_device(device)
-        code = None if opcode is None else to_bits(opcode)  # type: ignore[arg-type]
+        code = opcode  # checked against the device's IR length by ir()
         chain = self._known_chain if self._known_chain is not None else self.chain()
         if not chain:
             raise ChainError("idcode: the chain has no device")
