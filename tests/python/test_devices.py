@@ -73,10 +73,19 @@ def test_the_cyclone_instruction_does_not_let_the_artix_be_read(board):
         board.dr(Bits(0, 32), device=3, read=True)
 
 
+def refused(call):
+    with pytest.raises(ValueError):
+        call()
+
+
 # What may come between ir(device=3) and dr(device=3).
 CHANGES_INSTRUCTIONS = {
     "plain ir": lambda a: a.ir("1" * 28),
     "plain dr ending in reset": lambda a: a.dr("01", end="reset"),
+    "plain dr ending in pause-ir": lambda a: a.dr(Bits(0, 35), end="pause-ir"),
+    "plain dr ending in shift-ir": lambda a: a.dr(Bits(0, 35), end="shift-ir"),
+    "ir of device 3 ending in shift-ir": lambda a: a.ir("001001", device=3, end="shift-ir"),
+    "sequence ending in pause-ir": lambda a: a.sequence().dr(length=8, end="pause-ir").execute(),
     "ir of device 3 ending in reset": lambda a: a.ir("001001", device=3, end="reset"),
     "ir of device 4": lambda a: a.ir("1110", device=4),
     "chain": lambda a: a.chain(),
@@ -88,11 +97,15 @@ CHANGES_INSTRUCTIONS = {
 }
 KEEPS_INSTRUCTIONS = {
     "nothing": lambda a: None,
+    "ir of device 3 ending in pause-ir": lambda a: a.ir("001001", device=3, end="pause-ir"),
+    "ir of device 3 ending in pause-dr": lambda a: a.ir("001001", device=3, end="pause-dr"),
     "plain dr": lambda a: a.dr(Bits(0, 35)),
     "pulses": lambda a: a.pulses(10),
     "clock": lambda a: a.clock(3),
     "a pin driven high": lambda a: a.set_pins(lower2=True),
     "dr of device 3": lambda a: a.dr(Bits(0, 32), device=3),
+    "plain ir refused for its argument": lambda a: refused(lambda: a.ir("1")),
+    "plain dr ending in reset refused for its argument": lambda a: refused(lambda: a.dr(length=1, end="reset")),
     "sequence of drs": lambda a: a.sequence().dr(Bits(0, 35)).execute(),
 }
 

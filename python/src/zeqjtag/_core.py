@@ -313,6 +313,19 @@ def open(name: Optional[str] = None, location: Optional[int] = None) -> "Adapter
     return Adapter(_opened("JTAG_OpenEx", handle), name, location)
 
 
+def _ir_change(instruction: bool, state: int) -> str:
+    """Why a scan ending in ``state`` leaves the instruction registers not as
+    the last ir(device=) loaded them, or ``""``."""
+    if instruction:
+        return "a plain ir() changed the instruction registers since"
+    if state == TapState.TEST_LOGIC_RESET:
+        return "a scan ended in Test-Logic-Reset since"
+    if state in (TapState.SHIFT_IR, TapState.PAUSE_IR):
+        # The next scan passes Update-IR with what was shifted or captured meanwhile.
+        return "a scan ended in Shift-IR or Pause-IR since"
+    return ""
+
+
 def _padded(value: int, count: int) -> Bits:
     if not MIN_SCAN_BITS <= count <= MAX_SCAN_BITS:
         raise ValueError(f"a scan is {MIN_SCAN_BITS}..{MAX_SCAN_BITS} bits; with the BYPASS bits this one is {count}")
@@ -507,9 +520,7 @@ class Adapter:
         chain".
         """
         if device is None:
-            state = _check_state(end)
-            self._forget("a plain ir() changed the instruction registers since", chain_too=True)
-            return self._scan(True, bits, length, state, read)
+            return self._scan(True, bits, length, end, read, _ir_change(True, 0), forget_chain=True)
         return self._device_ir(bits, length, end, read, device)
 
     def dr(
@@ -539,10 +550,7 @@ class Adapter:
         why (see the class's "One device of a chain").
         """
         if device is None:
-            state = _check_state(end)
-            if state == TapState.TEST_LOGIC_RESET:
-                self._forget("a scan ended in Test-Logic-Reset since")
-            return self._scan(False, bits, length, state, read)
+            return self._scan(False, bits, length, end, read, _ir_change(False, _check_state(end)))
         return self._device_dr(bits, length, end, read, device)
 
     def _device_ir(self, bits: BitsArgument, length: Optional[int], end: object, read: bool,
@@ -570,11 +578,13 @@ class Adapter:
         offset, total = sum(lengths[: position - 1]), sum(lengths)
         ones = (1 << total) - 1
         padded = _padded(ones & ~(((1 << own) - 1) << offset) | (scan.value << offset), total)
-        self._forget(f"ir(device={position}) did not complete")
-        received = self._scan(True, padded, None, state, read)
+        why = ""
         if state == TapState.TEST_LOGIC_RESET:
-            self._forget("a scan ended in Test-Logic-Reset since")
-        else:
+            why = _ir_change(False, state)
+        elif state == TapState.SHIFT_IR:
+            why = f"ir(device={position}) ended in Shift-IR, and leaving it shifts one more bit in"
+        received = self._scan(True, padded, None, state, read, why or f"ir(device={position}) did not complete")
+        if not why:
             self._selected = position
         return None if received is None else received[offset : offset + own]  # type: ignore[return-value]
 
@@ -595,9 +605,7 @@ class Adapter:
                              f"or idcode(device={position}) first")
         others = len(self._known_chain) - 1
         padded = _padded(scan.value << (position - 1), others + scan.length)
-        if state == TapState.TEST_LOGIC_RESET:
-            self._forget("a scan ended in Test-Logic-Reset since")
-        received = self._scan(False, padded, None, state, read)
+        received = self._scan(False, padded, None, state, read, _ir_change(False, state))
         return None if received is None else received[position - 1 : position - 1 + scan.length]  # type: ignore[return-value]
 
     def _device_lengths(self, what: str, position: int) -> list[int]:
@@ -651,13 +659,22 @@ class Adapter:
         return int(self.dr(length=32, device=device))  # type: ignore[arg-type]
 
     def _scan(
-        self, instruction: bool, bits: BitsArgument, length: Optional[int], end: object, read: bool
+        self, instruction: bool, bits: BitsArgument, length: Optional[int], end: object, read: bool,
+        changes_instructions: str = "", forget_chain: bool = False,
     ) -> Optional[Bits]:
-        # The one place that scans; ir() and dr() have decided what it does to the device selection.
+        # The one place that scans. changes_instructions: why this scan, once
+        # its arguments are good, ends the device selection (forget_chain:
+        # and what is known of the chain, as a plain ir does).
         handle = self._open_handle()
         state = _check_state(end)
         flag = TRUE if instruction else FALSE
         sent, received = self._buffers()
+        if changes_instructions:
+            if bits is None:
+                _read_length(length)
+            else:
+                bits = _scan_bits(bits, length)
+            self._forget(changes_instructions, chain_too=forget_chain)
         if bits is None:
             count = _read_length(length)
             ctypes.memset(received, 0, bytes_for_bits(count))
@@ -748,8 +765,9 @@ class Sequence:
         handle = self._adapter._open_handle()
         if not self._commands:
             raise ValueError("the sequence is empty")
-        if any(instruction or state == TapState.TEST_LOGIC_RESET for instruction, _, _, state, _ in self._commands):
-            self._adapter._forget("a sequence with an ir() or a reset ran since", chain_too=True)
+        if any(_ir_change(instruction, state) for instruction, _, _, state, _ in self._commands):
+            self._adapter._forget("a sequence with an ir() or a scan ending in Test-Logic-Reset, Shift-IR or "
+                                  "Pause-IR ran since", chain_too=True)
         self._adapter._call("JTAG_ClearDeviceCmdSequence", handle)
         try:
             for instruction, scan, count, state, reads in self._commands:
