@@ -354,9 +354,11 @@ class Adapter:
     :meth:`chain` (run first when there is none); the data scan one bit for
     each BYPASS device. A ``dr(device=N)`` must follow an ``ir(device=N)`` or
     ``idcode(device=N)`` with nothing between that changes the instruction
-    registers: a plain ``ir()``, a scan ending in Test-Logic-Reset,
-    :meth:`chain`, :meth:`init`, a sequence with an ``ir`` or such a scan,
-    loop-back switched, or a pin driven low (it may be TRST). Otherwise the
+    registers: a plain ``ir()``, a scan ending in Test-Logic-Reset, Shift-IR
+    or Pause-IR (the next scan would update the instruction registers with
+    other bits; an ``ir(device=N)`` may end in Pause-IR), :meth:`chain`,
+    :meth:`init`, a sequence with an ``ir`` or such a scan, loop-back
+    switched, or a pin driven low (it may be TRST). Otherwise the
     other devices may not be in BYPASS and the bits would be read from the
     wrong place: the ``dr`` raises ``ValueError`` with the reason, before
     anything reaches the library, like any other call the arguments or the
