@@ -92,7 +92,8 @@ def test_index_and_slice_in_wire_order():
     assert list(bits) == [0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 1]
     assert bits[0:4] == Bits("1000") and bits[8:] == Bits("1011") and bits[-4:] == Bits("1011")
     assert bits[::2] == Bits("010100") and bits[::-1] == Bits("000111001101")
-    assert Bits((1 << 524280) - 1, 524280)[8:524272] == Bits((1 << 524264) - 1, 524264)
+    full = Bits((1 << 524280) - 2, 524280)
+    assert full[8:524272] == Bits((1 << 524264) - 1, 524264) and sum(full) == 524279 and next(iter(full)) == 0
     for bad, error in ((12, IndexError), (-13, IndexError), (slice(5, 5), ValueError), ("1", TypeError)):
         with pytest.raises(error):
             bits[bad]

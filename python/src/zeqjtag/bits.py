@@ -19,7 +19,7 @@ gives ``0``/``1`` from bit 0 on, the reverse of the text.
 
 from __future__ import annotations
 
-from typing import Optional, Union
+from typing import Iterator, Optional, Union
 
 from ._contract import bytes_for_bits
 
@@ -120,6 +120,12 @@ class Bits:
         if not 0 <= index < self._length:
             raise IndexError(f"bit {key} of {self._length} bits")
         return (self.value >> index) & 1
+
+    def __iter__(self) -> Iterator[int]:
+        # From the bytes, not by shifting the whole value once per bit.
+        data = self.to_bytes()
+        for index in range(self._length):
+            yield (data[index >> 3] >> (index & 7)) & 1
 
     def __int__(self) -> int:
         return self.value
