@@ -111,10 +111,11 @@ class _StandardErrorCapture:
     The library says why a remote link or its configuration failed only on
     standard error, one ``libzeqjtag: ...`` line. Each call runs with fd 2
     pointed at an unlinked file; whatever landed there is passed on to the
-    real fd 2 afterwards, so nothing is lost or reordered for the reader of
-    the terminal, and the library's lines become the :class:`Error`'s
-    reason. POSIX only: on Windows the library's C runtime may keep its own
-    descriptor table, and the calls run uncaptured.
+    real fd 2 right after the call, so nothing is lost (what other threads
+    write meanwhile comes out after the call), and the library's lines
+    become the :class:`Error`'s reason. POSIX only: on Windows the
+    library's C runtime may keep its own descriptor table, and the calls
+    run uncaptured.
     """
 
     def __init__(self) -> None:
@@ -135,8 +136,11 @@ class _StandardErrorCapture:
             return function(*arguments), ""
         with self._lock:
             if self._fd is None:
-                with tempfile.TemporaryFile() as file:
-                    self._fd, self._saved = os.dup(file.fileno()), os.dup(file.fileno())
+                try:
+                    with tempfile.TemporaryFile() as file:
+                        self._fd, self._saved = os.dup(file.fileno()), os.dup(file.fileno())
+                except OSError:  # nowhere to write one: the calls run uncaptured
+                    return function(*arguments), ""
             try:
                 # fd 2 as it is now (pytest and others swap it), kept in a slot of our own.
                 os.dup2(2, self._saved, inheritable=False)
@@ -159,8 +163,10 @@ class _StandardErrorCapture:
                 written += chunk
             os.ftruncate(self._fd, 0)
             os.lseek(self._fd, 0, os.SEEK_SET)
+        remaining = memoryview(written)
         try:
-            os.write(2, written)
+            while remaining:
+                remaining = remaining[os.write(2, remaining):]
         except OSError:
             pass
         lines = written.decode("utf-8", "replace").splitlines()
