@@ -39,6 +39,8 @@ def test_reprs_show_what_was_found(board):
     ]
     assert repr(chain).startswith("<zeqjtag.Chain of 4: [<zeqjtag.Device 1: ") and repr(chain).endswith(", IR 28 bits>")
     assert repr(board) == f"<zeqjtag.Adapter 'ZW4402D B' location 274 handle {board.handle}>"
+    assert repr(chain.entries[2]) == ("Part(idcode=0x0362D093, mask=0x0FFFFFFF, vendor='Xilinx', "
+                                      "part='XC7A35T (Artix-7)', irlen=6, idcode_opcode=0x9, ir_capture=None)")
 
 
 def test_idcode_of_each_device_with_the_others_in_bypass(board):

@@ -65,6 +65,13 @@ class Part(NamedTuple):
     idcode_opcode: int
     ir_capture: Optional[int]
 
+    def __repr__(self) -> str:
+        # As the database file writes them: hex.
+        capture = "None" if self.ir_capture is None else f"{self.ir_capture:#x}"
+        return (f"Part(idcode=0x{self.idcode:08X}, mask=0x{self.mask:08X}, vendor={self.vendor!r}, "
+                f"part={self.part!r}, irlen={self.irlen}, idcode_opcode={self.idcode_opcode:#x}, "
+                f"ir_capture={capture})")
+
 
 @dataclass(frozen=True)
 class Device:
