@@ -50,7 +50,7 @@ def test_idcode_of_each_device_with_the_others_in_bypass(board):
         board.idcode(device=2)
     with pytest.raises(ValueError, match="the chain has 4 devices; say which"):
         board.idcode()
-    # A part the database lacks is read with the opcode given.
+    # The opcode may be given instead of taken from the database.
     assert board.idcode(device=3, opcode="0x9:6") == IDCODES[3]
 
 
