@@ -12,7 +12,7 @@ import pytest
 
 import zeqjtag
 from conftest import run_python, write_config
-from zeqjtag.chain import ChainError, Part, interrogate, parse_parts
+from zeqjtag.chain import ChainError, Part, interrogate, parse_parts, parts_database
 
 # Run in a fresh interpreter per configuration: prints the chain as the command's JSON would list it.
 CHAIN = """
@@ -177,6 +177,14 @@ def test_same_result_as_the_zeqjtag_command_for_bad_parts_files(tmp_path):
             parse_parts(path.read_text(), str(path))
         done = subprocess.run([command, "--parts", str(path), "chain"], capture_output=True, text=True, timeout=60)
         assert (done.returncode, done.stderr.strip()) == (2, f"zeqjtag: {refused.value}"), document
+    # Files that are no files, refused at once (a FIFO without a writer would block a plain read).
+    os.mkfifo(tmp_path / "fifo")
+    (tmp_path / "folder").mkdir()
+    for path in (tmp_path / "fifo", tmp_path / "folder", tmp_path / "missing.json"):
+        with pytest.raises(ValueError) as refused:
+            parts_database(path)
+        done = subprocess.run([command, "--parts", str(path), "chain"], capture_output=True, text=True, timeout=60)
+        assert (done.returncode, done.stderr.strip()) == (2, f"zeqjtag: {refused.value}")
     good = tmp_path / "good.json"
     good.write_text(json.dumps({"schema": 1, "parts": [{**ENTRY, "ir_capture": "0xD", "idcode": "0X1aF"}]}))
     assert parse_parts(good.read_text()) == [Part(0x1AF, 1, "V", "P", 4, 1, 0xD)]

@@ -27,6 +27,7 @@ from __future__ import annotations
 import functools
 import json
 import os
+import stat
 from dataclasses import dataclass
 from pathlib import Path
 from typing import TYPE_CHECKING, Any, NamedTuple, Optional, Union
@@ -229,6 +230,31 @@ def user_parts_file() -> Optional[Path]:
     return Path(home) / ".config" / "zeqjtag" / "parts.json" if home else None
 
 
+MAX_PARTS_FILE_BYTES = 16 << 20
+
+
+def _read_regular_file(path: Path) -> str:
+    """The text of a regular file, as the zeqjtag command reads one: a FIFO or
+    a device is refused at once, never waited on; ``ValueError`` says why."""
+    try:
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
+    except OSError as error:
+        raise ValueError(f"{path}: {error.strerror}") from None
+    try:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            raise ValueError(f"{path}: not a regular file")
+        with open(fd, "rb", closefd=False) as file:
+            data = file.read(MAX_PARTS_FILE_BYTES + 1)
+    finally:
+        os.close(fd)
+    if len(data) > MAX_PARTS_FILE_BYTES:
+        raise ValueError(f"{path}: longer than 16 MiB")
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise ValueError(f"{path}: not UTF-8 ({error.reason} at byte {error.start})") from None
+
+
 def parts_database(parts_file: Union[str, Path, None] = None) -> list[Part]:
     """The entries in the order they are searched: ``parts_file``, the user's file if present, the shipped one."""
     user = user_parts_file()
@@ -236,11 +262,7 @@ def parts_database(parts_file: Union[str, Path, None] = None) -> list[Part]:
     files += [user] if user is not None and user.exists() else []
     parts: list[Part] = []
     for path in files + [DATA_DIR / "parts.json"]:
-        try:
-            text = path.read_text(encoding="utf-8")
-        except (OSError, UnicodeDecodeError) as error:
-            raise ValueError(f"{path}: {getattr(error, 'strerror', None) or error}") from None
-        parts += parse_parts(text, str(path))
+        parts += parse_parts(_read_regular_file(path), str(path))
     return parts
 
 
