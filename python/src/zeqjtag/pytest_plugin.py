@@ -41,7 +41,7 @@ def pytest_addoption(parser: pytest.Parser) -> None:
     group.addoption("--zeqjtag-config", metavar="FILE", default=None,
                     help="the libzeqjtag configuration file (sets ZEQJTAG_SIM_CONFIG)")
     group.addoption("--zeqjtag-require", action="store_true", default=False,
-                    help="a missing adapter or library is an error, not a skip")
+                    help="an absent adapter is an error, not a skip")
     group.addoption("--zeqjtag-init", choices=("openocd", "plain"), default="openocd",
                     help="openocd: init and release TRST on upper pin 1 (default); plain: init alone")
     group.addoption("--zeqjtag-divisor", metavar="N", type=_divisor, default=5,
