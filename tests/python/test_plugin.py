@@ -6,6 +6,7 @@ zeqjtag-rbb-server; a clear skip when the adapter is absent, an error with
 from __future__ import annotations
 
 import os
+import socket
 import subprocess
 import sys
 
@@ -93,3 +94,16 @@ def test_init_and_divisor_of_the_fixture(tmp_path, options, expected):
 def test_a_bad_init_option_is_a_usage_error(options):
     done = run_pytest(*options)
     assert done.returncode == pytest.ExitCode.USAGE_ERROR and options[0] in done.stderr, done.stderr
+
+
+def test_an_unreachable_remote_target_skips_or_with_require_is_an_error(tmp_path):
+    with socket.socket() as probe:  # a port where nothing listens
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    config = write_config(tmp_path, [{"name": "ZW4402D SIM", "location": 1, "remote_bitbang": f"127.0.0.1:{port}"}])
+    reason = (f"adapter 'ZW4402D SIM' is not reachable: ZW4402D SIM: cannot connect to the remote_bitbang target "
+              f"at 127.0.0.1:{port} (Connection refused)")
+    done = run_pytest("--zeqjtag-config", str(config))
+    assert done.returncode == pytest.ExitCode.OK and "1 skipped" in done.stdout and reason in done.stdout, done.stdout
+    done = run_pytest("--zeqjtag-config", str(config), "--zeqjtag-require")
+    assert done.returncode == pytest.ExitCode.TESTS_FAILED and f"{reason} (--zeqjtag-require)" in done.stdout

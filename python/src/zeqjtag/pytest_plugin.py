@@ -17,7 +17,7 @@ How it is initialised:
 - ``--zeqjtag-divisor N``: the clock divisor, 0..65535 (default 5, 1 MHz).
 
 A test using ``jtag`` is skipped, with the reason, when the adapter is not
-there; with ``--zeqjtag-require`` it is an error instead, so that a bench
+there (not listed, or a remote_bitbang target that does not answer); with ``--zeqjtag-require`` it is an error instead, so that a bench
 run without its bench cannot pass. A library that cannot be loaded stops
 pytest before any test: the plugin is part of the package, whose import
 loads the library.
@@ -90,6 +90,13 @@ def jtag(request: pytest.FixtureRequest) -> Iterator["zeqjtag.Adapter"]:
         names = ", ".join(repr(a.name) for a in offered) or "none"
         what = f"adapter {wanted!r} is" if wanted is not None else "no adapter is"
         _missing(config, f"{what} not connected (the library offers: {names})")
-    with zeqjtag.open(name=chosen[0].name, location=chosen[0].location) as adapter:
+    try:
+        adapter = zeqjtag.open(name=chosen[0].name, location=chosen[0].location)
+    except zeqjtag.Error as error:
+        if error.name != "ZEQ_DEVICE_NOT_FOUND":
+            raise
+        # Listed but not there: a remote_bitbang target that does not answer.
+        _missing(config, f"adapter {chosen[0].name!r} is not reachable: {error.reason or error}")
+    with adapter:
         adapter.init(config.getoption("--zeqjtag-divisor"), openocd=config.getoption("--zeqjtag-init") == "openocd")
         yield adapter
