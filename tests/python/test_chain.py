@@ -147,10 +147,15 @@ def test_same_result_as_the_zeqjtag_command(tmp_path, name):
     done = subprocess.run([command, "--adapter", "ZW4402D T", "--init", "openocd", "--json", "chain"],
                           capture_output=True, text=True, env={**os.environ, "ZEQJTAG_SIM_CONFIG": str(config)},
                           timeout=60)
-    assert done.returncode == 0, done.stderr
     listed = json.loads(done.stdout)
     assert (listed["ir_total"], listed["irlen_decided"], listed["devices"]) == \
         (result["ir_total"], result["irlen_decided"], result["devices"])
+    # A failed capture check is the command's failure, after the same listing.
+    failed = [device["position"] for device in result["devices"] if device["ir_capture_ok"] is False]
+    assert done.returncode == (1 if failed else 0), done.stderr
+    if failed:
+        assert done.stderr == "zeqjtag: the instruction-register capture check failed on " + \
+            ", ".join(f"device {p}" for p in failed) + "\n"
 
 
 # Each rule of the parts database once, as the zeqjtag command words it.
