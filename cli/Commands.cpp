@@ -160,6 +160,7 @@ void RunCommand(Context &context, const Command &command)
     case CommandKind::Reset:
         return RunReset(context);
     case CommandKind::Run:
-        break; // main runs scripts
+    case CommandKind::Svf:
+        break; // main runs scripts and SVF files
     }
 }

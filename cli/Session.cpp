@@ -1,6 +1,7 @@
 #include "Session.h"
 
 #include "LibraryText.h"
+#include "StatusCodeName.h"
 #include "TapStates.h"
 
 #include <chrono>
@@ -57,6 +58,13 @@ AdapterEntry ChooseAdapter(const GlobalOptions &options)
 }
 
 } // namespace
+
+std::string FailureLine(const LibraryFailure &failure)
+{
+    const std::string_view name = StatusCodeName(failure.status);
+    return std::string(failure.entryPoint) + ": " + (name.empty() ? "unnamed status" : std::string(name)) + " (" +
+           std::to_string(failure.status) + ")";
+}
 
 std::vector<AdapterEntry> ListAdapters()
 {

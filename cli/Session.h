@@ -27,6 +27,9 @@ struct LateUsageError {
     std::string line;
 };
 
+// "JTAG_OpenEx: ZEQ_INVALID_DEVICE_NAME (25)"
+std::string FailureLine(const LibraryFailure &failure);
+
 inline void Check(const char *entryPoint, ZEQ_STATUS status)
 {
     if (status != ZEQ_SUCCESS)

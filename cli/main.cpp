@@ -4,7 +4,7 @@
 #include "Commands.h"
 #include "Files.h"
 #include "Script.h"
-#include "StatusCodeName.h"
+#include "SvfCommand.h"
 #include "ZeqVersion.h"
 
 #include <cstdio>
@@ -20,13 +20,6 @@ int Fail(int status, const std::string &line)
     std::fflush(stdout);
     std::fprintf(stderr, "zeqjtag: %s\n", line.c_str());
     return status;
-}
-
-std::string FailureLine(const LibraryFailure &failure)
-{
-    const std::string_view name = StatusCodeName(failure.status);
-    return std::string(failure.entryPoint) + ": " + (name.empty() ? "unnamed status" : std::string(name)) + " (" +
-           std::to_string(failure.status) + ")";
 }
 
 // The databases in the order they are searched: the one named on the
@@ -87,7 +80,7 @@ int ReadScriptCommands(const std::string &file, std::vector<ScriptCommand> &comm
         if (const auto *error = std::get_if<UsageError>(&parsed))
             return Fail(Usage, file + ":" + std::to_string(line.number) + ": " + error->line);
         Command command = std::get<Command>(std::move(parsed));
-        if (command.kind == CommandKind::Run)
+        if (command.kind == CommandKind::Run || command.kind == CommandKind::Svf)
             return Fail(Usage, file + ":" + std::to_string(line.number) + ": a script cannot run another");
         commands.push_back({line.number, std::move(command)});
     }
@@ -99,6 +92,8 @@ int Execute(const Invocation &invocation, const std::vector<ScriptCommand> &scri
     Context context{invocation.options, std::move(parts), nullptr, std::nullopt, false};
     std::string where;
     try {
+        if (invocation.command.kind == CommandKind::Svf)
+            return RunSvf(context, invocation.command);
         if (invocation.command.kind != CommandKind::Run) {
             RunCommand(context, invocation.command);
         } else {
@@ -147,7 +142,14 @@ int main(int argc, char **argv)
     if (!JtagLibraryLoaded)
         return Fail(Failed, "the library is not loaded: it is missing or lacks some of the 26 "
                             "entry points");
-    const int status = Execute(invocation, script, std::move(parts));
+    int status = Failed;
+    try {
+        status = Execute(invocation, script, std::move(parts));
+    } catch (const std::exception &e) {
+        status = Fail(Failed, e.what());
+    } catch (...) {
+        status = Fail(Failed, "an unexpected failure");
+    }
     EndJtagBinding();
     return status;
 }
