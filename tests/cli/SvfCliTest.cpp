@@ -1,0 +1,244 @@
+// zeqjtag svf run as its user runs it, against the real libzeqjtag and a
+// simulated device configured as the files expect it: IR 8, IDCODE
+// 0x1A2B3C4D by opcode E0, a register that reads FF (opcode 02), and two
+// that read back what was last written (03: 16 bits, 04: a million).
+// Every check is on the exit status and the two outputs.
+#include "RunProgram.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using nlohmann::json;
+
+std::string TempPath(const std::string &name)
+{
+    const char *dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/zeqjtag-svf-" + std::to_string(getpid()) + "-" + name;
+}
+
+const char *const Board = R"({"adapters": [{"name": "T", "location": 4660, "trst": "upper1", "chain": [
+  {"ir_length": 8, "idcode": "0x1A2B3C4D", "idcode_opcode": "0xE0", "registers": [
+    {"opcode": "0x02", "length": 8, "capture": "0xFF"},
+    {"opcode": "0x03", "length": 16, "capture": "last"},
+    {"opcode": "0x04", "length": 1000000, "capture": "last"}]}]}]})";
+
+class Svf : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        environment = {"XDG_CONFIG_HOME=" + TempPath("xdg"), "HOME=" + TempPath("home"),
+                       "ZEQJTAG_SIM_CONFIG=" + write("board.json", Board)};
+    }
+    void TearDown() override
+    {
+        for (const std::string &file : files)
+            std::remove(file.c_str());
+    }
+
+    std::string write(const std::string &name, const std::string &text)
+    {
+        const std::string path = TempPath(name);
+        std::ofstream(path, std::ios::binary) << text;
+        files.push_back(path);
+        return path;
+    }
+
+    // zeqjtag on adapter T, initialised as OpenOCD does (TRST released).
+    ProgramRun svf(const std::string &file, std::vector<std::string> args = {}, const std::string &input = {})
+    {
+        std::vector<std::string> argv = {ZEQ_CLI_PATH, "-a", "T", "--init", "openocd"};
+        argv.insert(argv.end(), {"svf", file});
+        argv.insert(argv.end(), args.begin(), args.end());
+        return RunProgram(argv, environment, input);
+    }
+
+    static std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
+
+    std::vector<std::string> environment;
+    std::vector<std::string> files;
+};
+
+// "F: 3 statements, 2 scans, 40 bits, 1 checks, 0.001 s" without its time.
+std::string Counts(const std::string &out)
+{
+    const std::size_t time = out.find(" s\n");
+    return out.substr(0, time == std::string::npos ? 0 : out.rfind(", ", time));
+}
+
+TEST_F(Svf, PlaysAFileAndSaysWhatItDid)
+{
+    const std::string file = write("id.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(1A2B3C4D) MASK(0FFFFFFF);\n");
+    const ProgramRun run = svf(file);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(Counts(run.out), file + ": 2 statements, 2 scans, 40 bits, 1 checks");
+}
+
+// OpenOCD 0.12 reports success on each of these four; here each fails at
+// the failing statement's own line, with nothing played after it.
+TEST_F(Svf, TheFourSilentPassesOfOpenOcdFailAtTheirLine)
+{
+    struct Case {
+        std::string name, text, first;
+    };
+    std::string late = "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(0);\n";
+    for (int i = 0; i < 300; ++i)
+        late += "SDR 32 TDI(0);\n";
+    const std::vector<Case> cases = {
+        {"two_on_a_line.svf", "SIR 8 TDI(E0); SDR 32 TDI(0) TDO(12345678);\n", ":1: TDO mismatch in SDR (32 bits)"},
+        {"no_newline.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(12345678);", ":2: TDO mismatch in SDR (32 bits)"},
+        {"mask_kept.svf", "SIR 8 TDI(02);\nSDR 8 TDI(00) TDO(FF) MASK(FF);\nSDR 8 TDI(00);\nSDR 8 TDI(00) TDO(5A);\n",
+         ":4: TDO mismatch in SDR (8 bits)"},
+        {"late.svf", late, ":2: TDO mismatch in SDR (32 bits)"},
+    };
+    for (const Case &c : cases) {
+        const std::string file = write(c.name, c.text);
+        const ProgramRun run = svf(file);
+        EXPECT_EQ(run.status, 1) << c.name << run.err;
+        EXPECT_EQ(firstLine(run.err), file + c.first);
+        EXPECT_NE(run.out.find(", stopped"), std::string::npos) << run.out;
+    }
+    const ProgramRun late300 = svf(TempPath("late.svf"));
+    EXPECT_EQ(late300.out.rfind(TempPath("late.svf") + ": 2 statements, 2 scans, 40 bits, 1 checks, ", 0), 0u)
+        << late300.out;
+    EXPECT_EQ(late300.err, TempPath("late.svf") +
+                               ":2: TDO mismatch in SDR (32 bits)\n"
+                               "  want 00000000000000000000000000000000\n"
+                               "  read 00011010001010110011110001001101\n"
+                               "  mask 11111111111111111111111111111111\n"
+                               "          ^^ ^   ^ ^ ^^  ^^^^   ^  ^^ ^\n"
+                               "  15 bits differ: 0, 2, 3, 6, 10, 11, 12, 13, 16, 17, 19, 21, 25, 27, 28\n");
+}
+
+// A file with a fault plays nothing: exit 2 and where the fault is.
+TEST_F(Svf, AFaultAnywhereStopsTheFileBeforeItStarts)
+{
+    const std::string file = write("bad.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(0);\nSDR 8 TDI(1FF);\n");
+    const ProgramRun run = svf(file);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, file + ":3:11: the value is wider than its 8 bits\n");
+
+    const ProgramRun check = svf(write("good.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(0);\n"), {}, {});
+    EXPECT_EQ(check.status, 1);
+    const std::string good = TempPath("good.svf");
+    std::vector<std::string> argv = {ZEQ_CLI_PATH, "-a", "NoSuchAdapter", "svf", "--check", good};
+    const ProgramRun untouched = RunProgram(argv, environment);
+    EXPECT_EQ(untouched.status, 0) << untouched.err;
+    EXPECT_EQ(untouched.out, good + ": 2 statements, nothing wrong\n");
+
+    const ProgramRun noTrst = svf(write("trst.svf", "TRST ON;\n"));
+    EXPECT_EQ(noTrst.status, 2);
+    EXPECT_EQ(noTrst.err, TempPath("trst.svf") + ":1:1: TRST ON: name the adapter pin that drives TRST (--trst PIN)\n");
+}
+
+TEST_F(Svf, KeepsGoingAndListsEveryMismatchAsJson)
+{
+    const std::string file = write("two.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(0) MASK(F);\nSIR 8 TDI(02);\n"
+                                              "SDR 8 TDI(0) TDO(7F);\nSDR 8 TDI(0) TDO(FF);\n");
+    const ProgramRun run = svf(file, {"--json"}, {});
+    EXPECT_EQ(run.status, 1);
+    const json document = json::parse(run.out);
+    EXPECT_EQ(document["stopped"], true);
+    EXPECT_EQ(document["mismatches"].size(), 1u);
+
+    const ProgramRun going = RunProgram({ZEQ_CLI_PATH, "-a", "T", "--init", "openocd", "--json", "svf",
+                                         "--keep-going", file},
+                                        environment);
+    EXPECT_EQ(going.status, 1);
+    const json all = json::parse(going.out);
+    EXPECT_EQ(all["statements"], 5);
+    EXPECT_EQ(all["checks"], 3);
+    EXPECT_EQ(all["stopped"], false);
+    EXPECT_EQ(all["mismatches"], json::parse(R"([
+      {"line": 2, "statement": "SDR", "bits": 32, "want": "00000000", "read": "1A2B3C4D", "mask": "0000000F"},
+      {"line": 4, "statement": "SDR", "bits": 8, "want": "7F", "read": "FF", "mask": "FF"}])"));
+}
+
+// A CPLD-style sequence: a register written, the instruction updated and
+// the register captured along a STATE path through unstable states, clocks
+// and a wait in Pause-DR, and the captured value read from there. Any
+// stand-in for the path (a scan, a reset) would capture something else.
+TEST_F(Svf, AStatePathThroughUnstableStatesIsWalkedExactly)
+{
+    const std::string file = write("erase.svf", R"(! written for this test
+TRST OFF;
+ENDIR IRPAUSE;
+ENDDR IDLE;
+STATE RESET;
+STATE IDLE;
+FREQUENCY 1.00E+06 HZ;
+SIR 8 TDI (E0);
+SDR 32 TDI (00000000) TDO (1A2B3C4D) MASK (0FFFFFFF);
+SIR 8 TDI (03);
+SDR 16 TDI (BEEF);
+SIR 8 TDI (03);
+STATE IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;
+RUNTEST DRPAUSE 100 TCK 1.0E-3 SEC;
+SDR 16 TDI (0000) TDO (BEEF);
+)");
+    const ProgramRun run = svf(file, {}, {});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    // Standard input, with TRST driven by its pin and time-only waits.
+    const ProgramRun piped = RunProgram({ZEQ_CLI_PATH, "-a", "T", "svf", "--trst", "upper1", "-"}, environment,
+                                        "TRST ABSENT;\nSTATE IDLE;\nRUNTEST 2.0E-3 SEC;\nSIR 8 TDI(E0);\n"
+                                        "SDR 32 TDI(0) TDO(1A2B3C4D);\n");
+    // Initialised plain, the pin holds TRST low: the device is held until
+    // the file says otherwise, and TRST ABSENT never does.
+    EXPECT_EQ(piped.status, 1) << piped.err;
+    EXPECT_EQ(firstLine(piped.err), "-:5: TDO mismatch in SDR (32 bits)");
+    const ProgramRun released = RunProgram({ZEQ_CLI_PATH, "-a", "T", "svf", "--trst", "upper1", "-"}, environment,
+                                           "TRST ON;\nSIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(FFFFFFFF);\nTRST OFF;\n"
+                                           "STATE RESET;\nSIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(1A2B3C4D);\n");
+    EXPECT_EQ(released.status, 0) << released.err;
+}
+
+// A bitstream-sized scan, its hex wrapped over many lines, written to a
+// million-bit register and read back whole: pieces through the library and
+// back together, at full size.
+TEST_F(Svf, AMillionBitScanWrappedOverLinesGoesAndComesBack)
+{
+    std::string hex;
+    for (int i = 0; i < 250000; ++i) {
+        hex.push_back("0123456789abcdef"[(i * 7 + i / 13) % 16]);
+        if (i % 80 == 79)
+            hex += "\r\n";
+    }
+    const std::string file =
+        write("bitstream.svf", "SIR 8 TDI(04);\nSDR 1000000 TDI(\n" + hex + ");\nSDR 1000000 TDI(0) TDO(\n" + hex + ");\n");
+    const ProgramRun run = svf(file, {"--quiet"});
+    EXPECT_EQ(run.status, 0) << firstLine(run.err);
+    EXPECT_EQ(Counts(run.out), file + ": 3 statements, 3 scans, 2000008 bits, 1 checks");
+
+    // One bit off, far into the value: caught, and the bit named.
+    std::string wrong = hex;
+    ASSERT_EQ(wrong[3], '5');
+    wrong[3] = '4'; // bit 0 of the 4th digit from the top
+    const ProgramRun off = svf(write("off.svf", "SIR 8 TDI(04);\nSDR 1000000 TDI(\n" + hex +
+                                                    ");\nSDR 1000000 TDI(0) TDO(\n" + wrong + ");\n"));
+    EXPECT_EQ(off.status, 1);
+    EXPECT_EQ(firstLine(off.err), TempPath("off.svf") + ":3129: TDO mismatch in SDR (1000000 bits)");
+    EXPECT_NE(off.err.find("1 bit differs: 999984\n"), std::string::npos) << off.err;
+}
+
+TEST_F(Svf, TheProgressBarReachesAHundredPercent)
+{
+    const ProgramRun run = svf(write("p.svf", "SIR 8 TDI(E0);\n"), {"--progress"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.err.find("100 %\n"), std::string::npos) << run.err;
+    const ProgramRun both = svf(TempPath("p.svf"), {"--progress", "--quiet"});
+    EXPECT_EQ(both.status, 2);
+    EXPECT_EQ(both.err, "zeqjtag: svf: --progress and --quiet exclude each other\n");
+}
+
+} // namespace
