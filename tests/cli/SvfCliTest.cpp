@@ -4,6 +4,7 @@
 // that read back what was last written (03: 16 bits, 04: a million).
 // Every check is on the exit status and the two outputs.
 #include "RunProgram.h"
+#include "TestTargets.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -25,11 +26,49 @@ std::string TempPath(const std::string &name)
     return std::string(dir && *dir ? dir : "/tmp") + "/zeqjtag-svf-" + std::to_string(getpid()) + "-" + name;
 }
 
-const char *const Board = R"({"adapters": [{"name": "T", "location": 4660, "trst": "upper1", "chain": [
+const char *const Device = R"(
   {"ir_length": 8, "idcode": "0x1A2B3C4D", "idcode_opcode": "0xE0", "registers": [
     {"opcode": "0x02", "length": 8, "capture": "0xFF"},
     {"opcode": "0x03", "length": 16, "capture": "last"},
-    {"opcode": "0x04", "length": 1000000, "capture": "last"}]}]}]})";
+    {"opcode": "0x04", "length": 1000000, "capture": "last"}]})";
+const std::string Board =
+    std::string(R"({"adapters": [{"name": "T", "location": 4660, "trst": "upper1", "chain": [)") + Device + "]}]}";
+
+// OpenOCD 0.12 reports success on each of these; the device reads all ones
+// from register 02 and 0x1A2B3C4D from IDCODE.
+struct SilentPass {
+    std::string name, text, first;
+};
+std::vector<SilentPass> SilentPasses()
+{
+    return {
+        {"two_on_a_line.svf", "SIR 8 TDI(E0); SDR 32 TDI(0) TDO(12345678);\n", ":1: TDO mismatch in SDR (32 bits)"},
+        {"no_newline.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(12345678);", ":2: TDO mismatch in SDR (32 bits)"},
+        {"mask_kept.svf", "SIR 8 TDI(02);\nSDR 8 TDI(00) TDO(FF) MASK(FF);\nSDR 8 TDI(00);\nSDR 8 TDI(00) TDO(5A);\n",
+         ":4: TDO mismatch in SDR (8 bits)"},
+    };
+}
+
+// A CPLD-style sequence: a register written, the instruction updated and
+// the register captured along a STATE path through unstable states, clocks
+// and a wait in Pause-DR, and the captured value read from there. Any
+// stand-in for the path (a scan, a reset) would capture something else.
+const char *const EraseStyle = R"(! written for these tests
+TRST OFF;
+ENDIR IRPAUSE;
+ENDDR IDLE;
+STATE RESET;
+STATE IDLE;
+FREQUENCY 1.00E+06 HZ;
+SIR 8 TDI (E0);
+SDR 32 TDI (00000000) TDO (1A2B3C4D) MASK (0FFFFFFF);
+SIR 8 TDI (03);
+SDR 16 TDI (BEEF);
+SIR 8 TDI (03);
+STATE IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;
+RUNTEST DRPAUSE 100 TCK 1.0E-3 SEC;
+SDR 16 TDI (0000) TDO (BEEF);
+)";
 
 class Svf : public ::testing::Test {
 protected:
@@ -87,20 +126,12 @@ TEST_F(Svf, PlaysAFileAndSaysWhatItDid)
 // the failing statement's own line, with nothing played after it.
 TEST_F(Svf, TheFourSilentPassesOfOpenOcdFailAtTheirLine)
 {
-    struct Case {
-        std::string name, text, first;
-    };
     std::string late = "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(0);\n";
     for (int i = 0; i < 300; ++i)
         late += "SDR 32 TDI(0);\n";
-    const std::vector<Case> cases = {
-        {"two_on_a_line.svf", "SIR 8 TDI(E0); SDR 32 TDI(0) TDO(12345678);\n", ":1: TDO mismatch in SDR (32 bits)"},
-        {"no_newline.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(12345678);", ":2: TDO mismatch in SDR (32 bits)"},
-        {"mask_kept.svf", "SIR 8 TDI(02);\nSDR 8 TDI(00) TDO(FF) MASK(FF);\nSDR 8 TDI(00);\nSDR 8 TDI(00) TDO(5A);\n",
-         ":4: TDO mismatch in SDR (8 bits)"},
-        {"late.svf", late, ":2: TDO mismatch in SDR (32 bits)"},
-    };
-    for (const Case &c : cases) {
+    std::vector<SilentPass> cases = SilentPasses();
+    cases.push_back({"late.svf", late, ":2: TDO mismatch in SDR (32 bits)"});
+    for (const SilentPass &c : cases) {
         const std::string file = write(c.name, c.text);
         const ProgramRun run = svf(file);
         EXPECT_EQ(run.status, 1) << c.name << run.err;
@@ -164,28 +195,9 @@ TEST_F(Svf, KeepsGoingAndListsEveryMismatchAsJson)
       {"line": 4, "statement": "SDR", "bits": 8, "want": "7F", "read": "FF", "mask": "FF"}])"));
 }
 
-// A CPLD-style sequence: a register written, the instruction updated and
-// the register captured along a STATE path through unstable states, clocks
-// and a wait in Pause-DR, and the captured value read from there. Any
-// stand-in for the path (a scan, a reset) would capture something else.
 TEST_F(Svf, AStatePathThroughUnstableStatesIsWalkedExactly)
 {
-    const std::string file = write("erase.svf", R"(! written for this test
-TRST OFF;
-ENDIR IRPAUSE;
-ENDDR IDLE;
-STATE RESET;
-STATE IDLE;
-FREQUENCY 1.00E+06 HZ;
-SIR 8 TDI (E0);
-SDR 32 TDI (00000000) TDO (1A2B3C4D) MASK (0FFFFFFF);
-SIR 8 TDI (03);
-SDR 16 TDI (BEEF);
-SIR 8 TDI (03);
-STATE IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;
-RUNTEST DRPAUSE 100 TCK 1.0E-3 SEC;
-SDR 16 TDI (0000) TDO (BEEF);
-)");
+    const std::string file = write("erase.svf", EraseStyle);
     const ProgramRun run = svf(file, {}, {});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
@@ -239,6 +251,58 @@ TEST_F(Svf, TheProgressBarReachesAHundredPercent)
     const ProgramRun both = svf(TempPath("p.svf"), {"--progress", "--quiet"});
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.err, "zeqjtag: svf: --progress and --quiet exclude each other\n");
+}
+
+// The same device served by zeqjtag-rbb-server: zeqjtag plays through the
+// library's remote_bitbang adapter, and OpenOCD, the peer tool, plays the
+// same files on the same target as a cross-check: both pass the good files,
+// and OpenOCD 0.12 passes the three it should have failed.
+TEST_F(Svf, ARemoteTargetPlaysTheSameAndOpenOcdCrossChecks)
+{
+    rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T"});
+    ASSERT_NE(server.port(), 0) << server.firstLine();
+    const std::string port = std::to_string(server.port());
+    const std::string remote =
+        write("remote.json", R"({"adapters": [{"name": "R", "location": 9, "trst": "upper1", "remote_bitbang": "127.0.0.1:)" + port +
+                                 R"("}]})");
+    std::vector<std::string> env = environment;
+    env.push_back("ZEQJTAG_SIM_CONFIG=" + remote);
+    const auto zeq = [&](const std::string &file) {
+        return RunProgram({ZEQ_CLI_PATH, "--init", "openocd", "svf", file}, env);
+    };
+
+    const std::string erase = write("erase.svf", EraseStyle);
+    ProgramRun run = zeq(erase);
+    EXPECT_EQ(run.status, 0) << run.err;
+    for (const SilentPass &c : SilentPasses()) {
+        const std::string file = write(c.name, c.text);
+        run = zeq(file);
+        EXPECT_EQ(run.status, 1) << c.name;
+        EXPECT_EQ(firstLine(run.err), file + c.first);
+    }
+
+    if (std::system("command -v openocd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openocd is not installed (./test installs it)";
+    const auto openocd = [&](const std::string &file) {
+        return RunProgram({"/usr/bin/env", "timeout", "30", "openocd", "-c", "adapter driver remote_bitbang", "-c",
+                           "remote_bitbang host 127.0.0.1", "-c", "remote_bitbang port " + port, "-c",
+                           "transport select jtag", "-c", "jtag newtap t tap -irlen 8 -expected-id 0x1a2b3c4d",
+                           "-c", "init", "-c", "svf " + file, "-c", "shutdown"});
+    };
+    const std::string good = write("good.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(1A2B3C4D);\n");
+    const std::string bad = write("bad.svf", "SIR 8 TDI(E0);\nSDR 32 TDI(0) TDO(12345678);\n");
+    EXPECT_EQ(zeq(good).status, 0);
+    EXPECT_EQ(zeq(bad).status, 1);
+    run = openocd(good);
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = openocd(bad);
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find("tdo check error at line 2"), std::string::npos) << run.err;
+    for (const SilentPass &c : SilentPasses()) {
+        run = openocd(TempPath(c.name));
+        EXPECT_EQ(run.status, 0) << c.name << run.err;
+        EXPECT_NE((run.out + run.err).find("with 0 errors"), std::string::npos) << c.name;
+    }
 }
 
 } // namespace
