@@ -117,6 +117,12 @@ Json MismatchJson(const zeqsvf::Mismatch &mismatch)
             {"mask", zeqsvf::HexText(mismatch.mask, mismatch.bits)}};
 }
 
+// "1 scan", "2 scans".
+std::string Count(std::uint64_t n, const std::string &what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
 std::string Seconds(double seconds)
 {
     char text[32];
@@ -163,7 +169,7 @@ int RunSvf(Context &context, const Command &command)
             document["statements"] = statements;
             PrintJson(document);
         } else {
-            PrintLine(name + ": " + std::to_string(statements) + " statements, nothing wrong");
+            PrintLine(name + ": " + Count(statements, "statement") + ", nothing wrong");
         }
         return Success;
     }
@@ -178,9 +184,19 @@ int RunSvf(Context &context, const Command &command)
         std::fflush(stdout);
         std::fputs(zeqsvf::MismatchText(name, mismatch).c_str(), stderr);
     };
+    std::uint64_t line = 0;
+    options.statement = [&line](std::uint64_t at) { line = at; };
     zeqsvf::PlaySummary summary;
     try {
         summary = zeqsvf::PlaySvf(file.get(), port, options);
+    } catch (const LibraryFailure &failure) {
+        // Scans that check nothing wait in the queue until a later call
+        // runs it: a failure there is reported at that later statement.
+        bar.finish();
+        std::fflush(stdout);
+        std::fprintf(stderr, "zeqjtag: %s:%llu: %s\n", name.c_str(), static_cast<unsigned long long>(line),
+                     FailureLine(failure).c_str());
+        return Failed;
     } catch (const zeqsvf::SvfError &error) {
         // The file changed between the passes.
         bar.finish();
@@ -205,9 +221,9 @@ int RunSvf(Context &context, const Command &command)
             document["mismatches"].push_back(MismatchJson(mismatch));
         PrintJson(document);
     } else {
-        std::string line = name + ": " + std::to_string(summary.statements) + " statements, " +
-                           std::to_string(summary.scans) + " scans, " + std::to_string(summary.bits) + " bits, " +
-                           std::to_string(summary.checks) + " checks, " + Seconds(summary.seconds);
+        std::string line = name + ": " + Count(summary.statements, "statement") + ", " + Count(summary.scans, "scan") +
+                           ", " + Count(summary.bits, "bit") + ", " + Count(summary.checks, "check") + ", " +
+                           Seconds(summary.seconds);
         if (mismatches > 0)
             line += ", " + std::to_string(mismatches) + (mismatches == 1 ? " mismatch" : " mismatches");
         if (summary.stopped)

@@ -201,6 +201,8 @@ PlaySummary PlaySvf(std::FILE *stream, SvfPort &port, const PlayOptions &options
     std::uint64_t reported = 0;
     while (ReadStatement(lexer, statement, options.limits)) {
         ++summary.statements;
+        if (options.statement)
+            options.statement(statement.at.line);
         if (!player.play(statement, summary)) {
             summary.stopped = true;
             break;

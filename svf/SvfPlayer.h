@@ -41,6 +41,9 @@ struct PlayOptions {
     std::function<void(std::uint64_t)> progress;
     // Called as each mismatch is found.
     std::function<void(const Mismatch &)> mismatch;
+    // Called with each statement's line before it plays, so that a failed
+    // call can be placed.
+    std::function<void(std::uint64_t)> statement;
 };
 
 // Pass 1: every statement read and checked. The first error, or nothing;

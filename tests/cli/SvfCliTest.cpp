@@ -106,7 +106,7 @@ protected:
     std::vector<std::string> files;
 };
 
-// "F: 3 statements, 2 scans, 40 bits, 1 checks, 0.001 s" without its time.
+// "F: 3 statements, 2 scans, 40 bits, 1 check, 0.001 s" without its time.
 std::string Counts(const std::string &out)
 {
     const std::size_t time = out.find(" s\n");
@@ -119,7 +119,7 @@ TEST_F(Svf, PlaysAFileAndSaysWhatItDid)
     const ProgramRun run = svf(file);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.err, "");
-    EXPECT_EQ(Counts(run.out), file + ": 2 statements, 2 scans, 40 bits, 1 checks");
+    EXPECT_EQ(Counts(run.out), file + ": 2 statements, 2 scans, 40 bits, 1 check");
 }
 
 // OpenOCD 0.12 reports success on each of these four; here each fails at
@@ -139,7 +139,7 @@ TEST_F(Svf, TheFourSilentPassesOfOpenOcdFailAtTheirLine)
         EXPECT_NE(run.out.find(", stopped"), std::string::npos) << run.out;
     }
     const ProgramRun late300 = svf(TempPath("late.svf"));
-    EXPECT_EQ(late300.out.rfind(TempPath("late.svf") + ": 2 statements, 2 scans, 40 bits, 1 checks, ", 0), 0u)
+    EXPECT_EQ(late300.out.rfind(TempPath("late.svf") + ": 2 statements, 2 scans, 40 bits, 1 check, ", 0), 0u)
         << late300.out;
     EXPECT_EQ(late300.err, TempPath("late.svf") +
                                ":2: TDO mismatch in SDR (32 bits)\n"
@@ -230,7 +230,7 @@ TEST_F(Svf, AMillionBitScanWrappedOverLinesGoesAndComesBack)
         write("bitstream.svf", "SIR 8 TDI(04);\nSDR 1000000 TDI(\n" + hex + ");\nSDR 1000000 TDI(0) TDO(\n" + hex + ");\n");
     const ProgramRun run = svf(file, {"--quiet"});
     EXPECT_EQ(run.status, 0) << firstLine(run.err);
-    EXPECT_EQ(Counts(run.out), file + ": 3 statements, 3 scans, 2000008 bits, 1 checks");
+    EXPECT_EQ(Counts(run.out), file + ": 3 statements, 3 scans, 2000008 bits, 1 check");
 
     // One bit off, far into the value: caught, and the bit named.
     std::string wrong = hex;
@@ -251,6 +251,32 @@ TEST_F(Svf, TheProgressBarReachesAHundredPercent)
     const ProgramRun both = svf(TempPath("p.svf"), {"--progress", "--quiet"});
     EXPECT_EQ(both.status, 2);
     EXPECT_EQ(both.err, "zeqjtag: svf: --progress and --quiet exclude each other\n");
+}
+
+// A library without libzeqjtag's extension: what needs it is a fault in the
+// file, found before anything plays; a failed call is placed at its statement.
+TEST_F(Svf, ALibraryWithoutTheExtensionRefusesWhatNeedsIt)
+{
+    std::vector<std::string> env = environment;
+    env.push_back("LD_LIBRARY_PATH=" ZEQ_HOSTILE_DIR);
+    const auto hostile = [&](const std::string &script, const std::string &file) {
+        std::vector<std::string> run = env;
+        run.push_back("ZEQ_HOSTILE=" + script);
+        return RunProgram({ZEQ_CLI_PATH, "svf", file}, run);
+    };
+    const std::string walk = write("walk.svf", "SIR 5 TDI(06);\nSTATE DRPAUSE;\n");
+    ProgramRun run = hostile("deviceCount=1,handle=3", walk);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.err, walk + ":2:1: STATE DRPAUSE: the adapter library cannot do that without side effects (it "
+                              "lacks libzeqjtag's ZEQX_TmsSequence and ZEQX_Scan)\n");
+
+    const std::string plain = write("plain.svf", "SIR 5 TDI(06);\nRUNTEST 10 TCK;\nSDR 32 TDI(0);\n\nSDR 32 TDI(0) TDO(0);\n");
+    run = hostile("deviceCount=1,handle=3", plain);
+    EXPECT_EQ(run.status, 0) << run.err;
+    run = hostile("deviceCount=1,handle=3,failOnly=JTAG_ExecuteCmdSequence,status=4", plain);
+    EXPECT_EQ(run.status, 1);
+    // The queued SIR runs before RUNTEST's pulses, at line 2.
+    EXPECT_EQ(run.err, "zeqjtag: " + plain + ":2: JTAG_ExecuteCmdSequence: ZEQ_IO_ERROR (4)\n");
 }
 
 // The same device served by zeqjtag-rbb-server: zeqjtag plays through the
