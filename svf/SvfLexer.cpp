@@ -1,6 +1,8 @@
 #include "SvfLexer.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace zeqsvf {
 
@@ -27,6 +29,16 @@ int HexDigit(int c)
     if (c >= 'A' && c <= 'F')
         return c - 'A' + 10;
     return -1;
+}
+
+// A byte as a message shows it: printable ones quoted, others by number.
+std::string Shown(int c)
+{
+    if (c > ' ' && c < 0x7F)
+        return std::string("'") + static_cast<char>(c) + "'";
+    char text[16];
+    std::snprintf(text, sizeof text, "byte 0x%02X", static_cast<unsigned>(c));
+    return text;
 }
 
 char Upper(int c)
@@ -148,7 +160,7 @@ void SvfLexer::readHex(std::uint32_t bits, TByteArray &value)
             throw SvfError{start, "no ')' closes this value"};
         const int digit = HexDigit(c);
         if (digit < 0)
-            throw SvfError{at, std::string("'") + static_cast<char>(c) + "' is not a hex digit"};
+            throw SvfError{at, Shown(c) + " is not a hex digit"};
         if (digit == 0 && digits_.empty())
             continue; // a leading zero
         if (digits_.size() >= room)

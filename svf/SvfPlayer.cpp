@@ -132,13 +132,19 @@ private:
         return options_.keepGoing;
     }
 
+    // In pieces of whole bytes, as many as one call takes.
     void tms(const std::vector<bool> &levels)
     {
-        TByteArray bytes((levels.size() + 7) / 8, 0);
-        for (std::size_t k = 0; k < levels.size(); ++k)
-            if (levels[k])
-                bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | 1u << (k % 8));
-        port_.tms(bytes.data(), static_cast<std::uint32_t>(levels.size()));
+        constexpr std::size_t Piece = 1u << 16;
+        TByteArray bytes;
+        for (std::size_t at = 0; at < levels.size(); at += Piece) {
+            const std::size_t n = std::min(Piece, levels.size() - at);
+            bytes.assign((n + 7) / 8, 0);
+            for (std::size_t k = 0; k < n; ++k)
+                if (levels[at + k])
+                    bytes[k / 8] = static_cast<std::uint8_t>(bytes[k / 8] | 1u << (k % 8));
+            port_.tms(bytes.data(), static_cast<std::uint32_t>(n));
+        }
     }
 
     void resetClocks(std::uint64_t count)
