@@ -329,6 +329,23 @@ TEST_F(Svf, ARemoteTargetPlaysTheSameAndOpenOcdCrossChecks)
         EXPECT_EQ(run.status, 0) << c.name << run.err;
         EXPECT_NE((run.out + run.err).find("with 0 errors"), std::string::npos) << c.name;
     }
+    // The STATE walk through Capture-DR, and the scan from Pause-DR that
+    // captures nothing new: both tools read the value the walk captured
+    // (MASK given, or OpenOCD would compare nothing).
+    for (const char *want : {"BEEF", "BEEE"}) {
+        const std::string walk = write(std::string("walk") + want + ".svf",
+                                       std::string("ENDIR IRPAUSE;\nSIR 8 TDI (03);\nSDR 16 TDI (BEEF);\nSIR 8 TDI (03);\n"
+                                                   "STATE IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;\n"
+                                                   "RUNTEST DRPAUSE 100 TCK 1.0E-3 SEC;\nSDR 16 TDI (0000) TDO (") +
+                                           want + ") MASK (FFFF);\n");
+        const bool right = std::string(want) == "BEEF";
+        EXPECT_EQ(zeq(walk).status, right ? 0 : 1) << want;
+        run = openocd(walk);
+        EXPECT_EQ(run.status == 0, right) << want << run.err;
+        if (!right) {
+            EXPECT_NE(run.err.find("READ = 0xbeef"), std::string::npos) << run.err;
+        }
+    }
 }
 
 } // namespace
