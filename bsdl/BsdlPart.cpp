@@ -37,6 +37,21 @@ std::string BsdlError::text() const
     return file + ":" + (line > 0 ? std::to_string(line) + ":" : std::string()) + " " + message;
 }
 
+BitPatternValue PatternValue(std::string_view pattern)
+{
+    BitPatternValue result;
+    const std::size_t count = pattern.size() < 64 ? pattern.size() : 64;
+    for (std::size_t bit = 0; bit < count; ++bit) {
+        const char c = pattern[pattern.size() - 1 - bit];
+        if (c == 'X' || c == 'x')
+            continue;
+        result.mask |= std::uint64_t{1} << bit;
+        if (c == '1')
+            result.value |= std::uint64_t{1} << bit;
+    }
+    return result;
+}
+
 std::string_view DirectionName(PortDirection direction)
 {
     switch (direction) {

@@ -89,6 +89,14 @@ struct BsdlError {
     std::string text() const;
 };
 
+// A pattern of 0, 1 and X as a number and a mask, the last character bit 0
+// (the bit nearest TDO); X bits are 0 in both. At most 64 characters count.
+struct BitPatternValue {
+    std::uint64_t value = 0;
+    std::uint64_t mask = 0;
+};
+BitPatternValue PatternValue(std::string_view pattern);
+
 std::string_view DirectionName(PortDirection direction);  // "in", "out", ...
 std::string_view FunctionName(CellFunction function);     // "INPUT", "OUTPUT3", ...
 std::string_view DisableResultName(DisableResult result); // "Z", "WEAK0", ...

@@ -30,6 +30,9 @@ Commands:
   pulses N              N clock pulses (1..2000000000)
   reset                 every TAP to Test-Logic-Reset
   run FILE|-            one adapter session: one command per line, '#' comments
+  bsdl FILE [--package NAME]
+                        the part a BSDL file describes: instructions, IDCODE,
+                        boundary register and ports (no adapter is opened)
 
 Options:
   -a, --adapter NAME    the adapter by name (default: the first adapter)
@@ -42,6 +45,8 @@ Options:
       --format text|json|console
                         console: the bench console's own log lines (chain, idcode)
       --parts FILE      a parts database searched before the others
+      --bsdl-dir DIR    BSDL files that name parts, searched before the
+                        databases (then $XDG_DATA_HOME/zeqjtag/bsdl)
   -h, --help            this text
       --version         this program's version
 
@@ -87,7 +92,7 @@ struct CommandName {
     const char *name;
     CommandKind kind;
 };
-constexpr std::array<CommandName, 13> CommandNames = {{{"list", CommandKind::List},
+constexpr std::array<CommandName, 14> CommandNames = {{{"list", CommandKind::List},
                                                        {"version", CommandKind::Version},
                                                        {"errors", CommandKind::Errors},
                                                        {"chain", CommandKind::Chain},
@@ -99,7 +104,8 @@ constexpr std::array<CommandName, 13> CommandNames = {{{"list", CommandKind::Lis
                                                        {"loopback", CommandKind::Loopback},
                                                        {"pulses", CommandKind::Pulses},
                                                        {"reset", CommandKind::Reset},
-                                                       {"run", CommandKind::Run}}};
+                                                       {"run", CommandKind::Run},
+                                                       {"bsdl", CommandKind::Bsdl}}};
 
 UsageError Bad(const Command &command, const std::string &what)
 {
@@ -150,6 +156,10 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
             if (error)
                 return Bad(command, error->line);
             command.opcode = *value;
+        } else if (command.kind == CommandKind::Bsdl && MatchOption(w, "--package", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            command.package = *value;
         } else if (word.size() > 1 && word[0] == '-' && word != "-") {
             return Bad(command, "unknown option " + word);
         } else {
@@ -218,6 +228,7 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
         command.on = operands[0] == "on";
         return std::nullopt;
     case CommandKind::Run:
+    case CommandKind::Bsdl:
         if (auto error = expect(1))
             return error;
         command.file = operands[0];
@@ -329,6 +340,10 @@ std::variant<Invocation, Request, UsageError> ParseCommandLine(const std::vector
             if (error)
                 return *error;
             options.partsFile = *value;
+        } else if (MatchOption(w, "--bsdl-dir", "", value, error)) {
+            if (error)
+                return *error;
+            options.bsdlFolder = *value;
         } else {
             commandWords.push_back(word);
             ++w.at;

@@ -20,9 +20,11 @@ struct GlobalOptions {
     std::uint32_t divisor = 5; // the console's start value
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> partsFile;
+    std::optional<std::string> bsdlFolder; // BSDL files that name parts
 };
 
-enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run };
+enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run,
+                         Bsdl };
 
 struct Command {
     CommandKind kind = CommandKind::List;
@@ -43,14 +45,16 @@ struct Command {
     std::uint32_t number = 0;
     // loopback
     bool on = false;
-    // run
+    // run, bsdl
     std::string file;
+    // bsdl
+    std::optional<std::string> package;
 
     // Whether the command works on an opened adapter.
     bool needsAdapter() const
     {
         return kind != CommandKind::List && kind != CommandKind::Version && kind != CommandKind::Errors &&
-               kind != CommandKind::Run;
+               kind != CommandKind::Run && kind != CommandKind::Bsdl;
     }
 };
 

@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "BsdlCommand.h"
 #include "LibraryText.h"
 #include "Output.h"
 #include "StatusCodeName.h"
@@ -159,6 +160,8 @@ void RunCommand(Context &context, const Command &command)
         return RunPulses(context, command);
     case CommandKind::Reset:
         return RunReset(context);
+    case CommandKind::Bsdl:
+        return RunBsdl(context.options, command);
     case CommandKind::Run:
         break; // main runs scripts
     }

@@ -1,6 +1,7 @@
 // zeqjtag: the bench on the command line, over the same 26 entry points as
 // the console, loaded the same way (all or nothing, never from the current
 // folder).
+#include "BsdlCommand.h"
 #include "Commands.h"
 #include "Files.h"
 #include "Script.h"
@@ -130,6 +131,16 @@ int main(int argc, char **argv)
     if (const auto *error = std::get_if<UsageError>(&parsed))
         return Fail(Usage, error->line);
     const Invocation &invocation = std::get<Invocation>(parsed);
+
+    // Reading a BSDL file needs no adapter, nor the library.
+    if (invocation.command.kind == CommandKind::Bsdl) {
+        try {
+            RunBsdl(invocation.options, invocation.command);
+        } catch (const LateUsageError &error) {
+            return Fail(Usage, error.line);
+        }
+        return Success;
+    }
 
     std::vector<ScriptCommand> script;
     if (invocation.command.kind == CommandKind::Run)
