@@ -245,9 +245,8 @@ private:
                                                           ", but " + available};
         } else if (maps.size() == 1) {
             chosen = maps.front();
-        } else if (maps.size() > 1) {
-            throw BsdlFailure{source_.entityLine, available + " and the generic names none: choose one"};
         }
+        // Several maps and none named: the ports carry no pins until one is chosen.
         if (!chosen)
             return;
         part_.package = chosen->name;

@@ -10,6 +10,7 @@
 #include <variant>
 
 // `package` chooses one of the file's package maps by name (any case); empty,
-// the one the generic names, or the only one there is.
+// the one the generic names, or the only one there is; of several maps and
+// no name, none (the ports then carry no pins).
 std::variant<BsdlPart, BsdlError> ReadBsdl(std::string_view text, const std::string &file,
                                            std::string_view package = {});

@@ -178,13 +178,13 @@ std::vector<std::string> BsdlText(const BsdlPart &part, const std::string &file)
 {
     std::vector<std::string> lines = {part.entity + " (" + file + ")"};
     std::vector<std::vector<std::string>> facts;
+    std::string all;
+    for (const std::string &name : part.packageMaps)
+        all += (all.empty() ? "" : ", ") + name;
     std::string package = part.package ? *part.package : "-";
-    if (part.packageMaps.size() > 1) {
-        std::string all;
-        for (const std::string &name : part.packageMaps)
-            all += (all.empty() ? "" : ", ") + name;
-        package += " (of " + all + ")";
-    }
+    if (part.packageMaps.size() > 1)
+        package = part.package ? *part.package + " (of " + all + ")"
+                               : "none chosen, so no pins (the file maps " + all + "; --package NAME)";
     facts.push_back({"package", package});
     std::string uses;
     for (const std::string &name : part.packagesUsed)

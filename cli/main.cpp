@@ -2,6 +2,7 @@
 // the console, loaded the same way (all or nothing, never from the current
 // folder).
 #include "BsdlCommand.h"
+#include "BsdlParts.h"
 #include "Commands.h"
 #include "Files.h"
 #include "Script.h"
@@ -30,11 +31,17 @@ std::string FailureLine(const LibraryFailure &failure)
            std::to_string(failure.status) + ")";
 }
 
-// The databases in the order they are searched: the one named on the
-// command line, the user's, the shipped one. A file named, or present but
+// The parts in the order they are searched: the BSDL files of --bsdl-dir and
+// of the user's folder, then the databases: the one named on the command
+// line, the user's, the shipped one. A file named, or present but
 // unusable, is an error; an absent user's or shipped file is not.
 bool LoadParts(const GlobalOptions &options, PartsDatabase &parts, std::string &error)
 {
+    // A BSDL file describes the very part, so its folders come first.
+    if (options.bsdlFolder && !LoadBsdlParts(*options.bsdlFolder, true, parts, error))
+        return false;
+    if (const std::string user = UserBsdlFolder(); !user.empty() && !LoadBsdlParts(user, false, parts, error))
+        return false;
     struct Source {
         std::string path;
         bool required;

@@ -97,13 +97,16 @@ std::string OneAdapter(const std::string &chain, const std::string &extra = "")
 // The devices of ZW4402D B, TDO end first, as `chain --json` lists them.
 const json BoardB = json::parse(R"J([
   {"position": 1, "idcode": "0x020F30DD", "manufacturer": {"bank": 1, "code": 110, "name": "Altera"},
-   "part": "EP4CE22 (Cyclone IV E)", "irlen": 10, "irlen_source": "database", "ir_capture_ok": true},
+   "part": "EP4CE22 (Cyclone IV E)", "irlen": 10, "irlen_source": "database", "bsdl_file": null,
+   "ir_capture_ok": true},
   {"position": 2, "idcode": null, "manufacturer": null, "part": null,
-   "irlen": 8, "irlen_source": "derived", "ir_capture_ok": true},
+   "irlen": 8, "irlen_source": "derived", "bsdl_file": null, "ir_capture_ok": true},
   {"position": 3, "idcode": "0x0362D093", "manufacturer": {"bank": 1, "code": 73, "name": "Xilinx"},
-   "part": "XC7A35T (Artix-7)", "irlen": 6, "irlen_source": "database", "ir_capture_ok": true},
+   "part": "XC7A35T (Artix-7)", "irlen": 6, "irlen_source": "database", "bsdl_file": null,
+   "ir_capture_ok": true},
   {"position": 4, "idcode": "0x4BA00477", "manufacturer": {"bank": 5, "code": 59, "name": "ARM Ltd."},
-   "part": "ADIv5 JTAG-DP (Cortex-M debug port)", "irlen": 4, "irlen_source": "database", "ir_capture_ok": true}])J");
+   "part": "ADIv5 JTAG-DP (Cortex-M debug port)", "irlen": 4, "irlen_source": "database", "bsdl_file": null,
+   "ir_capture_ok": true}])J");
 
 const std::vector<std::string> BoardBNewtaps = {
     "# ZW4402D B (location 274), TDO end first",
