@@ -101,6 +101,7 @@ std::vector<Token> LexBsdl(std::string_view text)
             throw BsdlFailure{line, "unexpected character " + shown + " outside a string or comment"};
         }
     }
-    tokens.push_back({TokenKind::End, "", line, {}});
+    // The end stands on the last line that says anything.
+    tokens.push_back({TokenKind::End, "", tokens.empty() ? line : tokens.back().line, {}});
     return tokens;
 }

@@ -258,9 +258,10 @@ private:
             if (const auto vector = vectors_.find(entry.port); vector != vectors_.end()) {
                 const auto [first, size] = vector->second;
                 if (entry.pins.size() != size)
-                    throw BsdlFailure{entry.line, "PIN_MAP_STRING gives port " + entry.port + " " +
-                                                      std::to_string(entry.pins.size()) + " pins for its " +
-                                                      std::to_string(size) + " bits"};
+                    throw BsdlFailure{entry.line, "PIN_MAP_STRING gives port " + entry.port + ", of " +
+                                                      std::to_string(size) + " bits, " +
+                                                      std::to_string(entry.pins.size()) +
+                                                      (entry.pins.size() == 1 ? " pin" : " pins")};
                 for (std::size_t i = 0; i < size; ++i)
                     part_.ports[first + i].pins = {entry.pins[i]};
                 continue;
