@@ -65,6 +65,61 @@ const RealFile Files[] = {
       {"GND(1)", {"3"}, {}, {}, {}},
       {"GND(2)", {"22"}, {}, {}, {}},
       {"VCC(2)", {"2"}, {}, {}, {}}}},
+    // Xilinx Spartan-3 automotive, createBSDL 2.21, 2006, 1149.1-1994: an
+    // IDCODE whose version is X, CONTROLR cells, PULL0 and PULL1 results,
+    // comments between an attribute's "is" and its strings.
+    {"XA3S400_FG456.bsdl",
+     "XA3S400_FG456",
+     "FG456",
+     6,
+     {"111111"},
+     {"001001"},
+     {"000001"},
+     {"000000"},
+     "XXXX0001010000011100000010010011",
+     815,
+     {{0, CellFunction::Controlr, "BC_2", "", '1', {}, {}, {}},
+      {1, CellFunction::Output3, "BC_2", "IO_B20", 'X', 0, 1, DisableResult::Pull0},
+      {2, CellFunction::Input, "BC_2", "IO_B20", 'X', {}, {}, {}},
+      {211, CellFunction::Internal, "BC_2", "", '1', {}, {}, {}},
+      {618, CellFunction::Output3, "BC_2", "DONE_AB21", 'X', 617, 1, DisableResult::Pull1},
+      {814, CellFunction::Input, "BC_2", "IO_C20", 'X', {}, {}, {}}},
+     {{"IO_B20", {"B20"}, 2, 1, 0},
+      {"DONE_AB21", {"AB21"}, 619, 618, 617},
+      {"HSWAP_EN_B3", {"B3"}, 210, {}, {}},
+      {"PROG_B", {"A2"}, {}, {}, {}},
+      {"GND(1)", {"A1"}, {}, {}, {}},
+      {"GND(52)", {"AB22"}, {}, {}, {}},
+      {"VCCINT(12)", {"T16"}, {}, {}, {}}}},
+    // Microchip PolarFire, Libero 2021.2, 1149.1-2001 with the 1149.6
+    // package: AC_1 cells on the transceiver outputs, BC_4 clock and
+    // observe-only cells, buffer ports, vectors from 0, CRLF line ends.
+    {"MPF100Tfcg484.bsdl",
+     "MPF100Tfcg484",
+     "fcg484",
+     8,
+     {"11111111"},
+     {"00001111"},
+     {"00000001"},
+     {"00000000"},
+     "XXXX1111100000010001000111001111",
+     944,
+     {{0, CellFunction::Output3, "BC_1", "IO_B3", 'X', 1, 0, DisableResult::Z},
+      {1, CellFunction::Control, "BC_1", "", '0', {}, {}, {}},
+      {636, CellFunction::Clock, "BC_4", "IO_U19", 'X', {}, {}, {}},
+      {638, CellFunction::Output2, "AC_1", "IO_AB22", 'X', {}, {}, {}},
+      {639, CellFunction::Internal, "BC_1", "", '0', {}, {}, {}},
+      {640, CellFunction::ObserveOnly, "BC_4", "IO_AA20", 'X', {}, {}, {}},
+      {933, CellFunction::Input, "BC_1", "RESERVED", '1', {}, {}, {}},
+      {943, CellFunction::Input, "BC_1", "SCK", 'X', {}, {}, {}}},
+     {{"IO_B3", {"B3"}, 2, 0, 1},
+      {"IO_AB22", {"AB22"}, {}, 638, {}},
+      {"IO_AB21", {"AB21"}, {}, {}, {}},
+      {"IO_U19", {"U19"}, 636, {}, {}},
+      {"SDO", {"G5"}, {}, 936, 937},
+      {"TRST", {"G7"}, {}, {}, {}},
+      {"VSS(0)", {"Y18"}, {}, {}, {}},
+      {"VSS(94)", {"W22"}, {}, {}, {}}}},
 };
 
 std::string Slurp(const std::string &path)
@@ -152,6 +207,38 @@ TEST(BsdlRealFiles, LatticeKeepsEveryOpcodeOfItsPrivateInstruction)
     EXPECT_EQ(part.registers[7].reg, "BOUNDARY");
     EXPECT_EQ(part.registers[7].instructions, (std::vector<std::string>{"EXTEST", "PRELOAD", "SAMPLE"}));
     EXPECT_EQ(part.registers[4].length, 504u);
+}
+
+TEST(BsdlRealFiles, XilinxNamesItsPrivateInstructionsAndItsTapClock)
+{
+    const BsdlPart part = ReadData("XA3S400_FG456.bsdl");
+    std::vector<std::string> hidden;
+    for (const BsdlInstruction &instruction : part.instructions)
+        if (instruction.isPrivate)
+            hidden.push_back(instruction.name);
+    EXPECT_EQ(hidden, (std::vector<std::string>{"USER1", "USER2", "CFG_OUT", "CFG_IN", "JPROGRAM", "JSTART",
+                                                "JSHUTDOWN", "ISC_ENABLE", "ISC_PROGRAM", "ISC_NOOP", "ISC_READ",
+                                                "ISC_DISABLE"}));
+    EXPECT_EQ(part.instructionCapture, "XXXX01");
+    EXPECT_EQ(part.usercode, std::string(32, 'X'));
+    EXPECT_EQ(part.conformance, "STD_1149_1_1993");
+    EXPECT_EQ(part.tap.maxTckHz, 33e6);
+}
+
+TEST(BsdlRealFiles, PolarFireUsesThe1149Dot6PackageAndTrst)
+{
+    const BsdlPart part = ReadData("MPF100Tfcg484.bsdl");
+    EXPECT_EQ(part.packagesUsed, (std::vector<std::string>{"STD_1149_1_2001", "STD_1149_6_2003"}));
+    EXPECT_EQ(part.tap.trst, "TRST");
+    EXPECT_EQ(part.tap.maxTckHz, 25e6);
+    EXPECT_EQ(Opcodes(part, "EXTEST_PULSE"), std::vector<std::string>{"00000110"});
+    EXPECT_EQ(Opcodes(part, "PRELOAD"), Opcodes(part, "SAMPLE"));
+    unsigned acCells = 0;
+    for (const BsdlCell &cell : part.boundary)
+        acCells += cell.type == "AC_1";
+    EXPECT_EQ(acCells, 8u);
+    EXPECT_EQ(part.port("IO_B22")->direction, PortDirection::Buffer);
+    EXPECT_EQ(part.registers.front().instructions.size(), 6u);
 }
 
 } // namespace
