@@ -487,24 +487,32 @@ entity BENCH_WIDGET is
 end BENCH_WIDGET;
 )BSDL";
 
+// The real Lattice file, the bench's widget and a file that is no BSDL.
+void WriteBsdlFolder(const std::string &folder)
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ZEQ_BSDL_DATA "/BSDLLCMXO2-256HCQFN32.BSM", folder + "/BSDLLCMXO2-256HCQFN32.BSM");
+    std::ofstream(folder + "/widget.bsdl", std::ios::binary) << BenchWidget;
+    std::ofstream(folder + "/notes.txt") << "not BSDL, not read";
+}
+
+const char *const BsdlChain = R"([
+        {"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"},
+        {"ir_length": 4, "idcode": "0x5000101F", "idcode_opcode": "0b0011", "ir_capture": "0b1101"},
+        {"ir_length": 8, "idcode": "0x012B8043", "idcode_opcode": "0b11100000", "ir_capture": "0b10110101"},
+        {"ir_length": 6}])";
+
 // BSDL files name the parts of a chain, give their lengths and captures, and
 // say which file matched: from --bsdl-dir, or from the user's folder.
 TEST_F(Cli, BsdlFilesNameThePartsOfAChain)
 {
-    configure(OneAdapter(R"([
-        {"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"},
-        {"ir_length": 4, "idcode": "0x5000101F", "idcode_opcode": "0b0011", "ir_capture": "0b1101"},
-        {"ir_length": 8, "idcode": "0x012B8043", "idcode_opcode": "0b11100000", "ir_capture": "0b10110101"},
-        {"ir_length": 6}])"));
+    configure(OneAdapter(BsdlChain));
     EXPECT_EQ(chainJson({})["irlen_decided"], false);
 
     const std::string folder = TempPath("bsdl");
-    std::filesystem::create_directories(folder);
+    WriteBsdlFolder(folder);
     const std::string lattice = folder + "/BSDLLCMXO2-256HCQFN32.BSM";
-    std::filesystem::copy_file(ZEQ_BSDL_DATA "/BSDLLCMXO2-256HCQFN32.BSM", lattice);
     const std::string widget = folder + "/widget.bsdl";
-    std::ofstream(widget, std::ios::binary) << BenchWidget;
-    std::ofstream(folder + "/notes.txt") << "not BSDL, not read";
 
     const json chain = chainJson({"--bsdl-dir", folder});
     EXPECT_EQ(chain["irlen_decided"], true);
@@ -554,6 +562,37 @@ TEST_F(Cli, BsdlFilesNameThePartsOfAChain)
     fails({"chain"}, 2, TempPath("data/zeqjtag/bsdl/broken.bsd") + ":3: expected ';', found 'end'");
     std::filesystem::remove_all(TempPath("data"));
     fails({"--bsdl-dir", folder, "chain"}, 2, folder + ": not a folder of BSDL files");
+}
+
+// OpenOCD checks the captures the BSDL files give (their X bits masked)
+// on the same chain, served over remote_bitbang.
+TEST_F(Cli, OpenOcdTakesTheCapturesOfBsdlFiles)
+{
+    if (std::system("command -v openocd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openocd is not installed (./test installs it)";
+    const std::string config = write("served.json", OneAdapter(BsdlChain));
+    environment.push_back("ZEQJTAG_SIM_CONFIG=" + config);
+    const std::string folder = TempPath("bsdl-openocd");
+    WriteBsdlFolder(folder);
+    const std::vector<std::string> newtaps = Lines(ok({"--bsdl-dir", folder, "chain", "--emit", "openocd"}));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(newtaps.size(), 5u);
+    rbbtest::ServerProcess server({"--config", config, "--adapter", "T"});
+    ASSERT_NE(server.port(), 0) << server.firstLine();
+    std::vector<std::string> args = {"/usr/bin/env", "timeout", "30", "openocd", "-c", "adapter driver remote_bitbang",
+                                     "-c", "remote_bitbang host 127.0.0.1", "-c",
+                                     "remote_bitbang port " + std::to_string(server.port()), "-c",
+                                     "transport select jtag"};
+    for (std::size_t i = 1; i < newtaps.size(); ++i)
+        args.insert(args.end(), {"-c", newtaps[i]});
+    args.insert(args.end(), {"-c", "init", "-c", "scan_chain", "-c", "shutdown"});
+    const ProgramRun openocd = RunProgram(args);
+    const std::string all = openocd.out + openocd.err;
+    EXPECT_EQ(openocd.status, 0) << all;
+    for (const char *fault : {"Error:", "UNEXPECTED", "IR capture error", "mismatch"})
+        EXPECT_EQ(all.find(fault), std::string::npos) << fault << "\n" << all;
+    for (const char *found : {"tap/device found: 0x012b8043", "tap/device found: 0x5000101f"})
+        EXPECT_NE(all.find(found), std::string::npos) << found << "\n" << all;
 }
 
 } // namespace
