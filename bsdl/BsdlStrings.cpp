@@ -46,6 +46,14 @@ public:
         return true;
     }
 
+    bool acceptWord(std::string_view word)
+    {
+        if (kind_ != Kind::Word || Upper(token_) != word)
+            return false;
+        advance();
+        return true;
+    }
+
     void expect(char c)
     {
         if (!accept(c))
@@ -264,7 +272,7 @@ std::string ReadBitPattern(const BsdlText &text, const std::string &what, std::s
     return bits;
 }
 
-// REG[LENGTH] (INSTRUCTION, ...), BYPASS (INSTRUCTION, ...)
+// REG[LENGTH] (INSTRUCTION [CAPTURES PATTERN], ...), BYPASS (INSTRUCTION, ...)
 std::vector<BsdlRegisterAccess> ReadRegisterAccess(const BsdlText &text)
 {
     Scanner scanner(text, "REGISTER_ACCESS");
@@ -279,9 +287,12 @@ std::vector<BsdlRegisterAccess> ReadRegisterAccess(const BsdlText &text)
             scanner.expect(']');
         }
         scanner.expect('(');
-        do
+        do {
             access.instructions.push_back(Upper(scanner.word("an instruction name")));
-        while (scanner.accept(','));
+            // INSTRUCTION CAPTURES 0000XXXX: what the register captures under it.
+            if (scanner.acceptWord("CAPTURES"))
+                scanner.word("a capture pattern");
+        } while (scanner.accept(','));
         scanner.expect(')');
         registers.push_back(std::move(access));
     } while (scanner.nextItem());

@@ -170,6 +170,20 @@ const Trap Traps[] = {
        "  attribute MY_OWN : string;\n"
        "  attribute BOUNDARY_LENGTH"}},
      [](const BsdlPart &part) { EXPECT_EQ(part.boundaryLength, 6u); }},
+    {"register access with lengths and captures",
+     {{"  attribute BOUNDARY_LENGTH",
+       "  attribute REGISTER_ACCESS of TRAP : entity is\n"
+       "    \"BOUNDARY (EXTEST, SAMPLE), DEVICE_ID (IDCODE), \" &\n"
+       "    \"STATUS[8] (PRIV CAPTURES 0000XX01, PRIV2)\";\n"
+       "  attribute BOUNDARY_LENGTH"}},
+     [](const BsdlPart &part) {
+         ASSERT_EQ(part.registers.size(), 3u);
+         EXPECT_EQ(part.registers[0].reg, "BOUNDARY");
+         EXPECT_EQ(part.registers[0].length, std::nullopt);
+         EXPECT_EQ(part.registers[2].reg, "STATUS");
+         EXPECT_EQ(part.registers[2].length, 8u);
+         EXPECT_EQ(part.registers[2].instructions, (std::vector<std::string>{"PRIV", "PRIV2"}));
+     }},
     {"a 1990 file: no capture, no IDCODE register",
      {{"use STD_1149_1_2001.all;", "use STD_1149_1_1990.all;"},
       {"  attribute INSTRUCTION_CAPTURE of TRAP : entity is \"XX01\";\n", ""},
