@@ -184,6 +184,15 @@ const Trap Traps[] = {
          EXPECT_EQ(part.registers[2].length, 8u);
          EXPECT_EQ(part.registers[2].instructions, (std::vector<std::string>{"PRIV", "PRIV2"}));
      }},
+    {"an in-system-configuration file: 1532 beside 1149.1, its attributes skipped",
+     {{"  use STD_1149_1_2001.all;", "  use STD_1149_1_2001.all;\n  use STD_1532_2002.all;"},
+      {"  attribute BOUNDARY_LENGTH",
+       "  attribute ISC_PIN_BEHAVIOR of TRAP : entity is \"HIGHZ\";\n"
+       "  attribute ISC_STATUS of TRAP : entity is \"Implemented\";\n"
+       "  attribute BOUNDARY_LENGTH"}},
+     [](const BsdlPart &part) {
+         EXPECT_EQ(part.packagesUsed, (std::vector<std::string>{"STD_1149_1_2001", "STD_1532_2002"}));
+     }},
     {"a 1990 file: no capture, no IDCODE register",
      {{"use STD_1149_1_2001.all;", "use STD_1149_1_1990.all;"},
       {"  attribute INSTRUCTION_CAPTURE of TRAP : entity is \"XX01\";\n", ""},
