@@ -120,6 +120,32 @@ const RealFile Files[] = {
       {"TRST", {"G7"}, {}, {}, {}},
       {"VSS(0)", {"Y18"}, {}, {}, {}},
       {"VSS(94)", {"W22"}, {}, {}, {}}}},
+    // NXP i.MX 8M Nano, Synopsys BSD Compiler 2015 edited by hand, 2019,
+    // 1149.1-2001: BYPASS with two opcodes, BC_0 cells, tabs and stray
+    // blanks inside the strings, JTAG_ port names, linkage ports the pin map
+    // leaves out, CRLF line ends and no line end after the last line.
+    {"IMX8MN.bsdl",
+     "IMX8MN",
+     "IMX8MN_14X14",
+     5,
+     {"01111", "11111"},
+     {"00100"},
+     {"00011"},
+     {"00010"},
+     "00011100111110000000010101010011",
+     383,
+     {{382, CellFunction::Control, "BC_2", "", '0', {}, {}, {}},
+      {381, CellFunction::Bidir, "BC_7", "DRAM_AC00", 'X', 382, 0, DisableResult::Z},
+      {346, CellFunction::Internal, "BC_0", "", 'X', {}, {}, {}},
+      {52, CellFunction::Input, "BC_2", "BOOT_MODE0", 'X', {}, {}, {}},
+      {0, CellFunction::Bidir, "BC_7", "ECSPI2_SCLK", 'X', 1, 0, DisableResult::Z}},
+     {{"DRAM_AC00", {"F4"}, 381, 381, 382},
+      {"ECSPI2_SCLK", {"E6"}, 0, 0, 1},
+      {"SAI3_RXFS", {"AG8"}, 249, 249, 250},
+      {"BOOT_MODE0", {"G26"}, 52, {}, {}},
+      {"JTAG_TDO", {"E26"}, {}, {}, {}},
+      {"ONOFF", {"A25"}, {}, {}, {}},
+      {"MIPI_CSI_CLK_N", {}, {}, {}, {}}}},
 };
 
 std::string Slurp(const std::string &path)
