@@ -18,8 +18,9 @@ struct ScanBits {
 };
 
 // Bit texts and hex values alike: 1 to 524280 bits. A value wider than its
-// length is refused, never cut.
-std::optional<ScanBits> ParseScanBits(std::string_view text);
+// length is refused, never cut. On refusal `why`, where given, says which
+// rule the text broke.
+std::optional<ScanBits> ParseScanBits(std::string_view text, std::string *why = nullptr);
 
 // Decimal digits, or 0x and hex digits; within [min, max].
 std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t min, std::uint64_t max);

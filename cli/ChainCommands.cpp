@@ -41,7 +41,7 @@ void PrintConsoleChain(Context &context)
 {
     BlindScan scan = BlindInterrogationScan(context.handle(), ZEQ_TAP_RUN_TEST_IDLE);
     context.chain.reset();
-    context.othersInBypass = false;
+    context.loadedDevice.reset();
     PrintLine(Heading);
     const ChainWalkResult walk = WalkChain(std::move(scan.received), scan.receivedCount);
     if (!walk.endOfChainFound) {
@@ -50,6 +50,17 @@ void PrintConsoleChain(Context &context)
     }
     PrintLines(walk.lines);
     PrintLine("");
+}
+
+// "device 2, device 4": the devices whose captured instruction bits are not
+// what the database or the standard's trailing 01 say; empty when none.
+std::string FailedCaptureDevices(const ChainIdentity &chain)
+{
+    std::string list;
+    for (std::size_t i = 0; i < chain.deviceCount(); ++i)
+        if (chain.ir.devices[i].captureOk == false)
+            list += (list.empty() ? "device " : ", device ") + std::to_string(i + 1);
+    return list;
 }
 
 Json ChainJson(const Context &context, const ChainIdentity &chain)
@@ -98,9 +109,11 @@ std::vector<std::string> ChainText(const Context &context, const ChainIdentity &
     }
     for (const std::string &line : Columns(rows))
         lines.push_back("  " + line);
+    const std::string failed = FailedCaptureDevices(chain);
     if (chain.ir.decided)
         lines.push_back("instruction registers: " + std::to_string(*chain.irTotal) +
-                        " bits in all, every length known");
+                        " bits in all, every length known" +
+                        (failed.empty() ? "" : "; the capture check failed on " + failed));
     else
         lines.push_back("instruction-register lengths not decided: " + chain.ir.why);
     return lines;
@@ -149,6 +162,9 @@ void RunChain(Context &context, const Command &command)
         PrintJson(ChainJson(context, chain));
     else
         PrintLines(ChainText(context, chain));
+    // A failed check is not a success, whatever was printed.
+    if (const std::string failed = FailedCaptureDevices(chain); !failed.empty())
+        throw ChainFailure{"the instruction-register capture check failed on " + failed};
 }
 
 namespace {
@@ -219,7 +235,7 @@ IdcodeRead ReadIdcodeOf(Context &context, const Command &command)
     const PaddedScan instruction = PadInstructionScan(lengths, device - 1, opcode.bitCount, opcode.bytes);
     Check("JTAG_Write", JTAG_Write(handle, ZEQ_TRUE, instruction.bitCount, instruction.bytes.data(),
                                    static_cast<std::uint32_t>(instruction.bytes.size()), ZEQ_TAP_RUN_TEST_IDLE));
-    context.othersInBypass = count > 1;
+    context.loadedDevice = device;
     const std::uint32_t dataBits = static_cast<std::uint32_t>(count - 1) + 32;
     TByteArray readBack(ZEQ_BytesForBits(dataBits), 0);
     std::uint32_t bytesRead = 0;
@@ -236,7 +252,7 @@ void RunIdcode(Context &context, const Command &command)
     if (command.irlen && !command.device) {
         read.word = ReadSingleIdcode(context.handle(), *ParseOpcode(*command.opcode, *command.irlen));
         context.chain.reset();
-        context.othersInBypass = false;
+        context.loadedDevice.reset();
     } else {
         read = ReadIdcodeOf(context, command);
     }

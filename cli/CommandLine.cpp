@@ -3,6 +3,7 @@
 #include "zeqjtag.h"
 
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <string_view>
 
@@ -30,6 +31,8 @@ Commands:
   pulses N              N clock pulses (1..2000000000)
   reset                 every TAP to Test-Logic-Reset
   run FILE|-            one adapter session: one command per line, '#' comments
+  shell                 one adapter session, a command a line as you type them
+                        (with history); settings hold until you leave it
   svf FILE|- [--check] [--keep-going] [--progress|--quiet] [--trst PIN]
                         play an SVF file, checked whole before anything is
                         played; stops at the first TDO mismatch unless
@@ -94,7 +97,7 @@ struct CommandName {
     const char *name;
     CommandKind kind;
 };
-constexpr std::array<CommandName, 14> CommandNames = {{{"list", CommandKind::List},
+constexpr std::array<CommandName, 15> CommandNames = {{{"list", CommandKind::List},
                                                        {"version", CommandKind::Version},
                                                        {"errors", CommandKind::Errors},
                                                        {"chain", CommandKind::Chain},
@@ -107,6 +110,8 @@ constexpr std::array<CommandName, 14> CommandNames = {{{"list", CommandKind::Lis
                                                        {"pulses", CommandKind::Pulses},
                                                        {"reset", CommandKind::Reset},
                                                        {"run", CommandKind::Run},
+                                                       {"shell", CommandKind::Shell},
+
                                                        {"svf", CommandKind::Svf}}};
 
 UsageError Bad(const Command &command, const std::string &what)
@@ -173,7 +178,7 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
             if (!pin || value->find('=') != std::string::npos)
                 return Bad(command, "--trst " + *value + ": not a pin (lower1..4 or upper1..4)");
             command.trst = *pin;
-        } else if (word.size() > 1 && word[0] == '-' && word != "-") {
+        } else if (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]))) {
             return Bad(command, "unknown option " + word);
         } else {
             operands.push_back(word);
@@ -194,6 +199,7 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
     case CommandKind::Errors:
     case CommandKind::Chain:
     case CommandKind::Reset:
+    case CommandKind::Shell:
         return expect(0);
     case CommandKind::Idcode:
         if (command.irlen.has_value() != command.opcode.has_value())
@@ -206,9 +212,10 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
     case CommandKind::Dr: {
         if (auto error = expect(1))
             return error;
-        const auto bits = ParseScanBits(operands[0]);
+        std::string why;
+        const auto bits = ParseScanBits(operands[0], &why);
         if (!bits)
-            return Bad(command, operands[0] + ": not scan bits (a bit text of 0, 1 and blanks, or 0xHEX:LENGTH)");
+            return Bad(command, operands[0] + ": " + why);
         command.bits = *bits;
         return std::nullopt;
     }
@@ -228,8 +235,9 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
         const auto number = clock ? ParseNumber(operands[0], 0, ZEQ_MAX_CLOCK_DIVISOR)
                                   : ParseNumber(operands[0], ZEQ_MIN_CLOCK_PULSES, ZEQ_MAX_CLOCK_PULSES);
         if (!number)
-            return Bad(command, operands[0] + (clock ? ": the divisor must be 0 to 65535"
-                                                     : ": the pulse count must be 1 to 2000000000"));
+            return Bad(command, operands[0] + (operands[0][0] == '-' ? ": a negative number;" : ":") +
+                                    (clock ? " the divisor must be 0 to 65535"
+                                           : " the pulse count must be 1 to 2000000000"));
         command.number = static_cast<std::uint32_t>(*number);
         return std::nullopt;
     }
@@ -264,7 +272,7 @@ std::variant<Command, UsageError> ParseCommandAt(Words &w)
         }
     }
     if (!known)
-        return UsageError{"unknown command " + name};
+        return UsageError{(name.size() > 1 && name[0] == '-' ? "unknown option " : "unknown command ") + name};
     command.name = name;
     ++w.at;
     if (auto error = ParseCommandWords(command, w))
@@ -368,7 +376,7 @@ std::variant<Invocation, Request, UsageError> ParseCommandLine(const std::vector
     invocation.command = std::get<Command>(std::move(parsed));
     const CommandKind kind = invocation.command.kind;
     if (options.format == OutputFormat::Console && kind != CommandKind::Chain && kind != CommandKind::Idcode &&
-        kind != CommandKind::Run)
+        kind != CommandKind::Run && kind != CommandKind::Shell)
         return UsageError{"--format console: only chain and idcode print the console's lines"};
     if (kind == CommandKind::Svf && options.init == InitSequence::None)
         return UsageError{"svf: --init none leaves the adapter unusable for playing"};

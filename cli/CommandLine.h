@@ -22,7 +22,7 @@ struct GlobalOptions {
     std::optional<std::string> partsFile;
 };
 
-enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run, Svf };
+enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run, Shell, Svf };
 
 struct Command {
     CommandKind kind = CommandKind::List;
@@ -57,7 +57,8 @@ struct Command {
     bool needsAdapter() const
     {
         return kind != CommandKind::List && kind != CommandKind::Version && kind != CommandKind::Errors &&
-               kind != CommandKind::Run && kind != CommandKind::Svf;
+               kind != CommandKind::Run && kind != CommandKind::Shell &&
+               kind != CommandKind::Svf;
     }
 };
 

@@ -1,6 +1,5 @@
 #include "Commands.h"
 
-#include "LibraryText.h"
 #include "Output.h"
 #include "StatusCodeName.h"
 #include "ZeqVersion.h"
@@ -18,7 +17,7 @@ const ChainIdentity &Context::identifiedChain()
 {
     if (!chain) {
         chain = IdentifyChain(handle(), parts);
-        othersInBypass = false;
+        loadedDevice.reset();
     }
     return *chain;
 }
@@ -73,14 +72,11 @@ void RunErrors(Context &context)
         const std::string_view name = StatusCodeName(code);
         if (name.empty())
             continue;
-        std::vector<char> message(ZEQ_ERROR_MESSAGE_BUFFER_SIZE, '\0');
-        const bool described =
-            JTAG_GetErrorCodeString("EN", code, message.data(), ZEQ_ERROR_MESSAGE_BUFFER_SIZE) == ZEQ_SUCCESS;
-        const std::string text = described ? TextFromBuffer(message) : std::string();
+        const std::optional<std::string> message = LibraryMessage(code);
         Json entry = {{"code", code}, {"name", std::string(name)}};
-        entry["message"] = described ? Json(text) : Json(nullptr);
+        entry["message"] = message ? Json(*message) : Json(nullptr);
         document["statuses"].push_back(entry);
-        rows.push_back({std::to_string(code), std::string(name), described ? text : "(no message)"});
+        rows.push_back({std::to_string(code), std::string(name), message.value_or("(no message)")});
     }
     if (WantsJson(context))
         PrintJson(document);
@@ -127,7 +123,7 @@ void RunPulses(Context &context, const Command &command)
 void RunReset(Context &context)
 {
     ResetChain(context.handle());
-    context.othersInBypass = false;
+    context.loadedDevice.reset();
     Report(context, "every TAP in Test-Logic-Reset", JsonDocument("reset"));
 }
 
@@ -160,7 +156,22 @@ void RunCommand(Context &context, const Command &command)
     case CommandKind::Reset:
         return RunReset(context);
     case CommandKind::Run:
+    case CommandKind::Shell:
     case CommandKind::Svf:
-        break; // main runs scripts and SVF files
+        break; // main runs scripts, the shell and SVF files
     }
+}
+
+Outcome RunGuarded(Context &context, const Command &command)
+{
+    try {
+        RunCommand(context, command);
+    } catch (const LibraryFailure &failure) {
+        return {1, DescribeFailure(failure)};
+    } catch (const ChainFailure &failure) {
+        return {1, failure.line};
+    } catch (const LateUsageError &error) {
+        return {2, error.line};
+    }
+    return {};
 }

@@ -18,8 +18,10 @@ struct Context {
     PartsDatabase parts;
     std::unique_ptr<AdapterSession> session;
     std::optional<ChainIdentity> chain;
-    // Every device but one holds BYPASS since an `ir --device` put it there.
-    bool othersInBypass = false;
+    // The device whose instruction an `ir --device` or `idcode --device`
+    // loaded, every other device holding BYPASS; none after anything that
+    // changed the instruction registers since.
+    std::optional<std::uint32_t> loadedDevice;
 
     ZEQ_HANDLE handle();
     // The chain, identified at first need (the TAPs pass Test-Logic-Reset then).
@@ -27,6 +29,15 @@ struct Context {
 };
 
 void RunCommand(Context &context, const Command &command);
+
+// How a command ended: its exit status (0, 1 for a failure of the library or
+// the chain, 2 for a request wrong for this chain) and, on failure, the one
+// line that says why.
+struct Outcome {
+    int status = 0;
+    std::string line;
+};
+Outcome RunGuarded(Context &context, const Command &command);
 
 // The commands of the chain (ChainCommands.cpp) and of the TAP and pins (ScanCommands.cpp).
 void RunChain(Context &context, const Command &command);

@@ -79,3 +79,12 @@ std::string UserPartsFile()
         return std::string(home) + "/.config/zeqjtag/parts.json";
     return {};
 }
+
+std::string HistoryFile()
+{
+    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
+        return std::string(state) + "/zeqjtag/history";
+    if (const char *home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return std::string(home) + "/.local/state/zeqjtag/history";
+    return {};
+}

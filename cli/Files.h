@@ -18,3 +18,6 @@ std::string ShippedDataFolder();
 // $XDG_CONFIG_HOME/zeqjtag/parts.json, or ~/.config/zeqjtag/parts.json;
 // empty when neither variable is set.
 std::string UserPartsFile();
+// The shell's history: $XDG_STATE_HOME/zeqjtag/history, or
+// ~/.local/state/zeqjtag/history; empty when neither variable is set.
+std::string HistoryFile();

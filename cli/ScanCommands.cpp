@@ -13,16 +13,21 @@ PaddedScan ScanFor(Context &context, const Command &command)
     const bool instruction = command.kind == CommandKind::Ir;
     if (!command.device) {
         if (instruction) {
-            context.othersInBypass = false;
+            context.loadedDevice.reset();
             context.chain.reset(); // what is known of the chain's instructions no longer holds
         }
         return {command.bits.bitCount, command.bits.bytes, 0};
     }
     const std::uint32_t device = *command.device;
-    if (!instruction && !context.othersInBypass)
-        throw LateUsageError{"dr --device: the other devices are not in BYPASS; load device " + std::to_string(device) +
-                             "'s instruction with ir --device " + std::to_string(device) +
-                             " first (in the same run script)"};
+    if (!instruction && context.loadedDevice != device) {
+        const std::string n = std::to_string(device);
+        const std::string loaded = context.loadedDevice
+                                       ? "the instruction registers hold device " +
+                                             std::to_string(*context.loadedDevice) + "'s instruction"
+                                       : "the other devices are not in BYPASS";
+        throw LateUsageError{"dr --device " + n + ": " + loaded + "; load device " + n +
+                             "'s instruction with ir --device " + n + " first (in the same run script)"};
+    }
     const ChainIdentity &chain = context.identifiedChain();
     if (!chain.walk.endOfChainFound)
         throw ChainFailure{"no end of chain detected (check target/power)"};
@@ -61,9 +66,9 @@ void RunScan(Context &context, const Command &command)
         Check("JTAG_Write", JTAG_Write(handle, reg, scan.bitCount, scan.bytes.data(), byteCount, command.endState));
     }
     if (instruction && command.device)
-        context.othersInBypass = command.endState != ZEQ_TAP_TEST_LOGIC_RESET;
+        context.loadedDevice = *command.device;
     if (command.endState == ZEQ_TAP_TEST_LOGIC_RESET)
-        context.othersInBypass = false;
+        context.loadedDevice.reset();
 
     const std::uint32_t bits = command.bits.bitCount;
     Json document = JsonDocument(command.name);

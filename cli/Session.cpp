@@ -29,6 +29,18 @@ void Initialise(ZEQ_HANDLE handle, const GlobalOptions &options)
 
 // The adapter the options name, from the library's list; the first one
 // when they name none.
+// "; adapters on offer: ..." for a name or location that is not among them.
+std::string OfferedAdapters(const std::vector<AdapterEntry> &adapters)
+{
+    if (adapters.empty())
+        return "; the library lists no adapters";
+    std::string text = "; adapters on offer:";
+    for (const AdapterEntry &entry : adapters)
+        text += (&entry == &adapters.front() ? " \"" : ", \"") + entry.name + "\" (location " +
+                std::to_string(entry.location) + ")";
+    return text;
+}
+
 AdapterEntry ChooseAdapter(const GlobalOptions &options)
 {
     if (options.adapterName && options.location)
@@ -41,13 +53,15 @@ AdapterEntry ChooseAdapter(const GlobalOptions &options)
             continue;
         return entry;
     }
+    const std::string offered = OfferedAdapters(adapters);
     if (options.location)
-        throw ChainFailure{"no adapter at location " + std::to_string(*options.location)};
+        throw ChainFailure{"no adapter at location " + std::to_string(*options.location) + offered};
     // No adapters, or no such name: the library says which.
     AdapterEntry missing{0, options.adapterName.value_or(""), 0};
     ZEQ_HANDLE handle = 0;
     if (options.adapterName) {
-        Check("JTAG_OpenEx", JTAG_OpenEx(missing.name.c_str(), 0, &handle));
+        if (const ZEQ_STATUS status = JTAG_OpenEx(missing.name.c_str(), 0, &handle); status != ZEQ_SUCCESS)
+            throw LibraryFailure{"JTAG_OpenEx", status, offered.empty() ? "" : offered.substr(2)};
     } else {
         Check("JTAG_Open", JTAG_Open(&handle));
     }
@@ -59,11 +73,34 @@ AdapterEntry ChooseAdapter(const GlobalOptions &options)
 
 } // namespace
 
-std::string FailureLine(const LibraryFailure &failure)
+std::optional<std::string> LibraryMessage(ZEQ_STATUS status)
+{
+    std::vector<char> message(ZEQ_ERROR_MESSAGE_BUFFER_SIZE, '\0');
+    if (JTAG_GetErrorCodeString("EN", status, message.data(), ZEQ_ERROR_MESSAGE_BUFFER_SIZE) != ZEQ_SUCCESS)
+        return std::nullopt;
+    return TextFromBuffer(message);
+}
+
+std::string DescribeFailure(const LibraryFailure &failure)
 {
     const std::string_view name = StatusCodeName(failure.status);
-    return std::string(failure.entryPoint) + ": " + (name.empty() ? "unnamed status" : std::string(name)) + " (" +
-           std::to_string(failure.status) + ")";
+    std::string line = std::string(failure.entryPoint) + ": " +
+                       (name.empty() ? "unnamed status" : std::string(name)) + " (" +
+                       std::to_string(failure.status) + ")";
+    std::string message = LibraryMessage(failure.status).value_or("");
+    // One line, whatever another library puts in its message.
+    for (char &c : message)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
+    while (!message.empty() && message.back() == ' ')
+        message.pop_back();
+    if (!failure.note.empty() && !message.empty() && message.back() == '.')
+        message.pop_back();
+    if (!message.empty())
+        line += ": " + message;
+    if (!failure.note.empty())
+        line += "; " + failure.note;
+    return line;
 }
 
 std::vector<AdapterEntry> ListAdapters()

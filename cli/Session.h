@@ -7,12 +7,14 @@
 #include "ZEQJTAGDllInterface.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct LibraryFailure {
     const char *entryPoint;
     ZEQ_STATUS status;
+    std::string note = {}; // what the command line adds to the library's words
 };
 
 // The chain or the adapter could not do what was asked, though every call
@@ -27,14 +29,18 @@ struct LateUsageError {
     std::string line;
 };
 
-// "JTAG_OpenEx: ZEQ_INVALID_DEVICE_NAME (25)"
-std::string FailureLine(const LibraryFailure &failure);
-
 inline void Check(const char *entryPoint, ZEQ_STATUS status)
 {
     if (status != ZEQ_SUCCESS)
         throw LibraryFailure{entryPoint, status};
 }
+
+// The library's own message for a status, where it has one.
+std::optional<std::string> LibraryMessage(ZEQ_STATUS status);
+
+// One line: the entry point, the status by name and number, the library's
+// message, and the command line's note.
+std::string DescribeFailure(const LibraryFailure &failure);
 
 struct AdapterEntry {
     std::uint32_t index = 0;

@@ -195,7 +195,7 @@ int RunSvf(Context &context, const Command &command)
         bar.finish();
         std::fflush(stdout);
         std::fprintf(stderr, "zeqjtag: %s:%llu: %s\n", name.c_str(), static_cast<unsigned long long>(line),
-                     FailureLine(failure).c_str());
+                     DescribeFailure(failure).c_str());
         return Failed;
     } catch (const zeqsvf::SvfError &error) {
         // The file changed between the passes.

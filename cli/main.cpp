@@ -4,6 +4,7 @@
 #include "Commands.h"
 #include "Files.h"
 #include "Script.h"
+#include "Shell.h"
 #include "SvfCommand.h"
 #include "ZeqVersion.h"
 
@@ -87,15 +88,32 @@ int ReadScriptCommands(const std::string &file, std::vector<ScriptCommand> &comm
     return Success;
 }
 
+// A setting made by a command of its own ends with the program: the next
+// run opens and initialises the adapter afresh.
+void NoteStateThatEndsHere(const Command &command)
+{
+    const bool setsState = command.kind == CommandKind::Loopback || command.kind == CommandKind::Clock ||
+                           (command.kind == CommandKind::Pins && !command.pins.empty());
+    if (!setsState)
+        return;
+    std::fflush(stdout);
+    std::fprintf(stderr, "zeqjtag: note: %s lasts only for this run; the next zeqjtag opens and initialises the "
+                         "adapter afresh (keep settings within one session: zeqjtag run FILE)\n",
+                 command.name.c_str());
+}
+
 int Execute(const Invocation &invocation, const std::vector<ScriptCommand> &script, PartsDatabase parts)
 {
-    Context context{invocation.options, std::move(parts), nullptr, std::nullopt, false};
+    Context context{invocation.options, std::move(parts), nullptr, std::nullopt, std::nullopt};
     std::string where;
     try {
-        if (invocation.command.kind == CommandKind::Svf)
+        if (invocation.command.kind == CommandKind::Shell) {
+            return RunShell(context);
+        } else if (invocation.command.kind == CommandKind::Svf) {
             return RunSvf(context, invocation.command);
-        if (invocation.command.kind != CommandKind::Run) {
+        } else if (invocation.command.kind != CommandKind::Run) {
             RunCommand(context, invocation.command);
+            NoteStateThatEndsHere(invocation.command);
         } else {
             for (const ScriptCommand &line : script) {
                 where = invocation.command.file + ":" + std::to_string(line.line) + ": ";
@@ -104,7 +122,7 @@ int Execute(const Invocation &invocation, const std::vector<ScriptCommand> &scri
             }
         }
     } catch (const LibraryFailure &failure) {
-        return Fail(Failed, where + FailureLine(failure));
+        return Fail(Failed, where + DescribeFailure(failure));
     } catch (const ChainFailure &failure) {
         return Fail(Failed, where + failure.line);
     } catch (const LateUsageError &error) {
@@ -134,7 +152,8 @@ int main(int argc, char **argv)
     PartsDatabase parts;
     const CommandKind kind = invocation.command.kind;
     const bool namesParts = kind == CommandKind::Chain || kind == CommandKind::Idcode || kind == CommandKind::Ir ||
-                            kind == CommandKind::Dr || kind == CommandKind::Run;
+                            kind == CommandKind::Dr || kind == CommandKind::Run ||
+                            kind == CommandKind::Shell;
     if (std::string error; namesParts && !LoadParts(invocation.options, parts, error))
         return Fail(Usage, error);
 

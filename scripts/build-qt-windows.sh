@@ -12,6 +12,7 @@
 # download uses apt with a private source list and private state and cache
 # folders: the system's apt configuration is neither read for sources nor
 # changed. Progress goes to stderr; stdout is only the install folder.
+# With --print-prefix it only prints that folder, built or not.
 set -euo pipefail
 
 qt_version=6.4.2
@@ -69,6 +70,10 @@ cache_root=${ZEQ_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/zeqjtag}
 prefix=$cache_root/qt-$qt_version-$triplet-$settings_hash
 stamp=$prefix/.zeqjtag-complete
 
+if [ "${1:-}" = --print-prefix ]; then
+    echo "$prefix"
+    exit 0
+fi
 if [ -f "$stamp" ]; then
     echo "$prefix"
     exit 0

@@ -2,9 +2,10 @@
 # when missing, and the configure-and-build step.
 
 # Building and running the console, the library and the server: the compiler,
-# CMake, Qt (whose Gui module needs the OpenGL headers), nlohmann-json, and
-# the window's fonts. Nothing else is looked for without tests and benchmarks.
-ZEQ_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev nlohmann-json3-dev fonts-liberation2 fonts-wine)
+# CMake, Qt (whose Gui module needs the OpenGL headers), nlohmann-json, the
+# window's fonts, and libedit (found through pkg-config) for the command
+# line's shell. Nothing else is looked for without tests and benchmarks.
+ZEQ_PACKAGES=(cmake g++ make pkg-config qt6-base-dev libgl-dev nlohmann-json3-dev libedit-dev fonts-liberation2 fonts-wine)
 
 # ./test only: the test and benchmark frameworks, OpenOCD, clang with
 # libFuzzer, what builds and checks the Debian packages (pkg-config and cmake
@@ -14,7 +15,7 @@ ZEQ_PACKAGES=(cmake g++ make qt6-base-dev libgl-dev nlohmann-json3-dev fonts-lib
 # has no wine launcher of its own), a virtual X display with what clicks,
 # copies and photographs the window there, and NSIS with zip for the
 # installer and the portable archive.
-ZEQ_TEST_PACKAGES=(libgtest-dev libbenchmark-dev openocd clang-14 libclang-rt-14-dev pkg-config
+ZEQ_TEST_PACKAGES=(libgtest-dev libbenchmark-dev openocd clang-14 libclang-rt-14-dev pkg-config bash-completion
                    build-essential debhelper dpkg-dev fakeroot lintian desktop-file-utils
                    python3-all python3-pytest python3-setuptools dh-python pybuild-plugin-pyproject
                    g++-mingw-w64-x86-64 g++-mingw-w64-i686 ninja-build qt6-base-dev-tools

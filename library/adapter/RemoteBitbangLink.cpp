@@ -3,6 +3,7 @@
 #include "remote/Protocol.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string_view>
 #include <utility>
 
@@ -166,7 +167,7 @@ void RemoteBitbangLink::flush()
         sinks_.push_back({nullptr, 1});
         answersDue_ = 1;
     }
-    exchange();
+    exchange(true);
 }
 
 std::string RemoteBitbangLink::ioFailure(zeqrbb::IoResult result, const std::string &error) const
@@ -218,40 +219,77 @@ std::string RemoteBitbangLink::unexpected(const char *bytes, std::size_t count, 
     return otherwise;
 }
 
-void RemoteBitbangLink::exchange()
+void RemoteBitbangLink::exchange(bool awaitAnswers)
 {
-    if (out_.empty())
+    if (out_.empty() && !(awaitAnswers && answersDue_ > 0))
         return;
-    // Every answer asked for so far has been read, so anything waiting now
-    // is more than the target was asked for: the answers are out of step.
-    char early = 0;
-    std::size_t got = 0;
     std::string error;
-    const zeqrbb::IoResult unasked = zeqrbb::ReceiveSome(socket_, &early, 1, got, zeqrbb::Millis(0), error);
-    if (unasked == zeqrbb::IoResult::Done)
-        fail(unexpected(&early, 1, "sent byte " + ByteText(early) + " when no answer was due"));
-    if (unasked != zeqrbb::IoResult::TimedOut)
-        fail(ioFailure(unasked, error));
-    const zeqrbb::Millis timeout(target_.timeoutMs);
-    const zeqrbb::IoResult sent = zeqrbb::SendAll(socket_, out_.data(), out_.size(), timeout, error);
-    if (sent != zeqrbb::IoResult::Done)
-        fail(ioFailure(sent, error));
+    if (answersDue_ == 0) {
+        // Every answer asked for so far has been read, so anything waiting
+        // now is more than the target was asked for: the answers are out of step.
+        char early = 0;
+        std::size_t got = 0;
+        const zeqrbb::IoResult unasked = zeqrbb::ReceiveSome(socket_, &early, 1, got, zeqrbb::Millis(0), error);
+        if (unasked == zeqrbb::IoResult::Done)
+            fail(unexpected(&early, 1, "sent byte " + ByteText(early) + " when no answer was due"));
+        if (unasked != zeqrbb::IoResult::TimedOut)
+            fail(ioFailure(unasked, error));
+    }
+    // The queue goes out while the answers that arrive meanwhile are read,
+    // so the target never stops for a full socket buffer of answers and
+    // neither end waits on the other; only a flush waits for the last answer.
+    const bool waits = awaitAnswers;
+    const auto timeout = std::chrono::milliseconds(target_.timeoutMs);
+    auto lastProgress = std::chrono::steady_clock::now();
+    std::size_t sent = 0;
+    in_.resize(ChunkBytes);
+    while (sent < out_.size() || (awaitAnswers && answersDue_ > 0)) {
+        zeqrbb::SocketWait ready[2];
+        std::size_t count = 0;
+        const bool reading = answersDue_ > 0, writing = sent < out_.size();
+        if (reading)
+            ready[count++] = {&socket_, false, false};
+        if (writing)
+            ready[count++] = {&socket_, true, false};
+        const int woke = zeqrbb::WaitAny(ready, count, timeout, error);
+        if (woke < 0)
+            fail(error);
+        bool progress = false;
+        if (reading && ready[0].ready) {
+            std::size_t got = 0;
+            const zeqrbb::IoResult read = zeqrbb::ReceiveSome(socket_, in_.data(), std::min(answersDue_, in_.size()),
+                                                              got, zeqrbb::Millis(0), error);
+            if (read == zeqrbb::IoResult::Done) {
+                deliver(in_.data(), got);
+                answersDue_ -= got;
+                progress = true;
+            } else if (read != zeqrbb::IoResult::TimedOut) {
+                fail(ioFailure(read, error));
+            }
+        }
+        if (writing && ready[count - 1].ready) {
+            std::size_t took = 0;
+            const zeqrbb::IoResult write =
+                zeqrbb::SendSome(socket_, out_.data() + sent, out_.size() - sent, took, error);
+            if (write != zeqrbb::IoResult::Done)
+                fail(ioFailure(write, error));
+            sent += took;
+            progress = progress || took > 0;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (progress)
+            lastProgress = now;
+        else if (now - lastProgress >= timeout)
+            fail(ioFailure(zeqrbb::IoResult::TimedOut, error));
+    }
     bytesSent_ += out_.size();
     out_.clear();
-    if (answersDue_ == 0)
-        return;
-    ++roundTrips_;
-    in_.resize(std::min(answersDue_, ChunkBytes));
-    while (answersDue_ > 0) {
-        const zeqrbb::IoResult read =
-            zeqrbb::ReceiveSome(socket_, in_.data(), std::min(answersDue_, in_.size()), got, timeout, error);
-        if (read != zeqrbb::IoResult::Done)
-            fail(ioFailure(read, error));
-        deliver(in_.data(), got);
-        answersDue_ -= got;
+    if (waits)
+        ++roundTrips_;
+    if (answersDue_ == 0) {
+        sinks_.clear();
+        sinkIndex_ = sinkFilled_ = 0;
     }
-    sinks_.clear();
-    sinkIndex_ = sinkFilled_ = 0;
 }
 
 void RemoteBitbangLink::deliver(const char *answers, std::size_t count)

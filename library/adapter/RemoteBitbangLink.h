@@ -15,12 +15,14 @@ namespace zeqlib {
 
 // A target elsewhere, reached over TCP with the remote_bitbang protocol.
 //
-// Bytes are queued and go out in writes of up to ChunkBytes; after each
-// write the link reads the answers to its 'R's before writing more, so the
-// target never holds more than one chunk's answers and neither end can block
-// the other. flush() ends with an 'R' of its own when nothing else waits
-// for an answer, so every call that sent something learns whether the target
-// took it. The TAP state is followed here from the TMS levels sent: the
+// Bytes are queued and go out in writes of up to ChunkBytes; while a write
+// goes out the link reads whatever answers to its 'R's have come back, so
+// requests stay in flight without either end blocking the other on a full
+// socket buffer, and a long read goes at the pace of the wire rather than
+// of one round trip per chunk. flush() ends with an 'R' of its own when
+// nothing else waits for an answer, and waits for every answer, so every
+// call that sent something learns whether the target took it. A sink's
+// bits must live until the flush that reads its answers. The TAP state is followed here from the TMS levels sent: the
 // target cannot be asked.
 //
 // A target that sends text instead of answers (a server that refuses a
@@ -52,7 +54,7 @@ public:
     void idleClocks(std::uint64_t count, bool tdi) override;
     void flush() override;
 
-    // Since connect(): writes that waited for answers, and bytes sent.
+    // Since connect(): flushes that waited for answers, and bytes sent.
     std::uint64_t roundTrips() const { return roundTrips_; }
     std::uint64_t bytesSent() const { return bytesSent_; }
     // Where it connects, "HOST:PORT".
@@ -70,10 +72,11 @@ private:
     void sendWhenFull()
     {
         if (out_.size() >= ChunkBytes)
-            exchange();
+            exchange(false);
     }
-    // Writes the queue, then reads every answer it asked for.
-    void exchange();
+    // Writes the queue, reading the answers that arrive meanwhile; with
+    // awaitAnswers, then reads every answer still due.
+    void exchange(bool awaitAnswers);
     void deliver(const char *answers, std::size_t count);
     [[noreturn]] void fail(const std::string &why);
     std::string ioFailure(zeqrbb::IoResult result, const std::string &error) const;

@@ -269,6 +269,27 @@ TEST_F(Cli, AnEighteenBitInstructionRegisterIsDerivedAndReachable)
           "idcode: device 1 has a 18-bit instruction register, not 17");
 }
 
+TEST_F(Cli, AFailedCaptureCheckIsAFailure)
+{
+    // The device captures 010001; a user's database says 000001.
+    configure(OneAdapter(R"([{"ir_length": 6, "idcode": "0x0362D093", "idcode_opcode": 9, "ir_capture": "0b010001"},
+                             {"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"}])"));
+    const std::string parts = write("capture.json", R"({"schema": 1, "parts": [{"idcode": "0x0362D093",
+        "mask": "0x0FFFFFFF", "vendor": "Xilinx", "part": "XC7A35T", "irlen": 6, "idcode_opcode": "0x09",
+        "ir_capture": "0x01"}]})");
+    const ProgramRun run = zeq({"--parts", parts, "chain"});
+    EXPECT_EQ(run.status, 1);
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), 5u) << run.out;
+    EXPECT_NE(lines[3].find("010001 UNEXPECTED"), std::string::npos) << lines[3];
+    EXPECT_EQ(lines[4], "instruction registers: 10 bits in all, every length known; the capture check failed on "
+                        "device 2");
+    EXPECT_EQ(run.err, "zeqjtag: the instruction-register capture check failed on device 2\n");
+    const ProgramRun json = zeq({"--parts", parts, "--json", "chain"});
+    EXPECT_EQ(json.status, 1);
+    EXPECT_EQ(json::parse(json.out)["devices"][1]["ir_capture_ok"], false);
+}
+
 TEST_F(Cli, ARunScriptKeepsTheTapStateFromLineToLine)
 {
     const std::string script = write("artix.zj", R"(# the Artix-7's IDCODE by hand, the others in BYPASS
@@ -289,6 +310,38 @@ reset
     EXPECT_EQ(json::parse(lines[1])["read_hex"], "0x12345679");
 }
 
+// Settings made by a command of its own end with the program; the user is told.
+TEST_F(Cli, ASettingOfItsOwnSaysItEndsWithTheRun)
+{
+    for (const std::vector<std::string> &args :
+         {std::vector<std::string>{"loopback", "on"}, {"clock", "3"}, {"pins", "upper2=1"}}) {
+        const ProgramRun run = zeq(args);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err, "zeqjtag: note: " + args[0] +
+                               " lasts only for this run; the next zeqjtag opens and initialises the adapter "
+                               "afresh (keep settings within one session: zeqjtag run FILE)\n");
+    }
+    EXPECT_EQ(ok({"pins"}).substr(0, 9), "lower1=0 ");
+    EXPECT_EQ(ok({"run", "-"}, "loopback on\ndr 0x5A:8 --read\n"), "loopback on\n01011010 (0x5A)\n");
+}
+
+// The shell keeps one adapter session: loop-back set on one line holds on the
+// next; a failing line says why (by number when the input is not a terminal)
+// and the shell goes on.
+TEST_F(Cli, TheShellKeepsItsSessionAndGoesOnPastAFailure)
+{
+    const ProgramRun run = zeq({"shell"}, "loopback on\nbogus\ndr 0x5A:8 --read\ndr --device 2 0x0:8\n"
+                                          "# a comment\ndr 0x3:2 --read\n");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "loopback on\n01011010 (0x5A)\n11 (0x3)\n");
+    EXPECT_EQ(run.err, "zeqjtag: -:2: unknown command bogus\n"
+                       "zeqjtag: -:4: dr --device 2: the other devices are not in BYPASS; load device 2's "
+                       "instruction with ir --device 2 first (in the same run script)\n");
+    EXPECT_EQ(ok({"shell"}, "pins upper3=1\npins\nexit\npins lower1=1\n"),
+              "lower1=0 lower2=0 lower3=0 lower4=0 upper1=0 upper2=0 upper3=1 upper4=0\n"
+              "lower1=0 lower2=0 lower3=0 lower4=0 upper1=0 upper2=0 upper3=1 upper4=0\n");
+}
+
 TEST_F(Cli, AScriptErrorNamesItsLine)
 {
     // A line that does not parse stops the script before the adapter is touched.
@@ -307,11 +360,54 @@ TEST_F(Cli, AFailureInAScriptStopsItWithTheLineAndTheStatus)
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err,
-              "zeqjtag: " + script + ":1: JTAG_GenerateClockPulses: ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG (21)\n");
+              "zeqjtag: " + script +
+                  ":1: JTAG_GenerateClockPulses: ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG (21): The device has not "
+                  "been initialised since it was opened: call JTAG_InitDevice first.\n");
     const std::string dr = write("dr.zj", "reset\ndr --device 1 0x0:32 --read\n");
     fails({"run", dr}, 2,
-          dr + ":2: dr --device: the other devices are not in BYPASS; load device 1's instruction with ir --device 1 "
+          dr + ":2: dr --device 1: the other devices are not in BYPASS; load device 1's instruction with ir --device 1 "
                "first (in the same run script)");
+}
+
+// A per-device data scan reads the device whose instruction is loaded, never
+// another device's register shifted: anything since that changed the
+// instruction registers, or an instruction for another device, refuses it.
+TEST_F(Cli, ADataScanOfADeviceNeedsThatDevicesInstruction)
+{
+    const std::string wrongDevice = "dr --device 3: the instruction registers hold device 1's instruction; load "
+                                    "device 3's instruction with ir --device 3 first (in the same run script)";
+    const std::string noBypass = "dr --device 3: the other devices are not in BYPASS; load device 3's instruction "
+                                 "with ir --device 3 first (in the same run script)";
+    struct Case {
+        const char *script;
+        std::string refusal; // empty: the IDCODE is read
+    } cases[] = {
+        {"ir --device 1 0000000110\ndr --device 3 0x0:32 --read\n", "-:2: " + wrongDevice},
+        {"idcode --device 1\ndr --device 3 0x0:32 --read\n", "-:2: " + wrongDevice},
+        {"ir --device 3 0x09:6\nir 0x0:28\ndr --device 3 0x0:32 --read\n", "-:3: " + noBypass},
+        {"ir --device 3 0x09:6\ndr 0x0:4 --end reset\ndr --device 3 0x0:32 --read\n", "-:3: " + noBypass},
+        {"ir --device 1 0000000110\nir --device 3 0x09:6\npulses 5\ndr --device 3 0x0:32 --read\n", {}},
+        {"idcode --device 3\ndr --device 3 0x0:32 --read\n", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        if (c.refusal.empty())
+            EXPECT_NE(ok({"-a", "ZW4402D B", "--init", "openocd", "run", "-"}, c.script).find("(0x0362D093)"),
+                      std::string::npos);
+        else
+            fails({"-a", "ZW4402D B", "--init", "openocd", "run", "-"}, 2, c.refusal, c.script);
+    }
+
+    // A hidden chain of three, TDI end first: the same rule by device number.
+    configure(OneAdapter(R"([{"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"},
+                             {"ir_length": 5, "idcode": "0x12345679", "idcode_opcode": 6},
+                             {"ir_length": 3}])"));
+    fails({"run", "-"}, 2,
+          "-:2: dr --device 2: the instruction registers hold device 3's instruction; load device 2's instruction "
+          "with ir --device 2 first (in the same run script)",
+          "ir --device 3 0x6:4\ndr --device 2 0x0:32 --read\n");
+    EXPECT_EQ(ok({"run", "-"}, "ir --device 2 0x6:5\ndr --device 2 0x0:32 --read\n"),
+              "ir: 5 bits written\n00010010 00110100 01010110 01111001 (0x12345679)\n");
 }
 
 TEST_F(Cli, BadInputIsOneLineAndTouchesNoAdapter)
@@ -327,17 +423,25 @@ TEST_F(Cli, BadInputIsOneLineAndTouchesNoAdapter)
     // library's own line about its configuration).
     const ProgramRun list = zeq({"list"});
     EXPECT_EQ(list.status, 1);
-    EXPECT_EQ(list.err.substr(list.err.find("\nzeqjtag:") + 1), "zeqjtag: JTAG_GetNumDevices: ZEQ_IO_ERROR (4)\n");
+    EXPECT_EQ(list.err.substr(list.err.find("\nzeqjtag:") + 1), "zeqjtag: JTAG_GetNumDevices: ZEQ_IO_ERROR (4): The devices could not be read: an "
+                                                        "input/output error occurred (for the simulator, check its "
+                                                        "configuration file).\n");
     EXPECT_EQ(zeq({"--help"}).status, 0);
     EXPECT_EQ(ok({"--version"}), "zeqjtag " ZEQ_VERSION_TEXT "\n");
 }
 
 TEST_F(Cli, AnAdapterThatIsNotThereIsTheLibrarysAnswer)
 {
-    fails({"-a", "ZW4402D Z", "chain"}, 1, "JTAG_OpenEx: ZEQ_INVALID_DEVICE_NAME (25)");
-    fails({"-l", "999", "chain"}, 1, "no adapter at location 999");
+    fails({"-a", "ZW4402D Z", "chain"}, 1,
+          "JTAG_OpenEx: ZEQ_INVALID_DEVICE_NAME (25): No device has this name; adapters on offer: \"ZW4402D A\" "
+          "(location 273), \"ZW4402D B\" (location 274)");
+    fails({"-l", "999", "chain"}, 1,
+          "no adapter at location 999; adapters on offer: \"ZW4402D A\" (location 273), \"ZW4402D B\" (location "
+          "274)");
     configure(R"({"adapters": []})");
-    fails({"chain"}, 1, "JTAG_Open: ZEQ_DEVICE_NOT_FOUND (2)");
+    fails({"chain"}, 1, "JTAG_Open: ZEQ_DEVICE_NOT_FOUND (2): No ZW4402D device was found.");
+    fails({"-a", "ZW4402D A", "chain"}, 1,
+          "JTAG_OpenEx: ZEQ_INVALID_DEVICE_NAME (25): No device has this name; the library lists no adapters");
 }
 
 // The same chain served by zeqjtag-rbb-server and simulated in process.
@@ -408,7 +512,7 @@ TEST_F(HostileCli, StatusesWithoutANameAreGivenByNumber)
     EXPECT_EQ(run.err, "zeqjtag: JTAG_GetNumDevices: unnamed status (77)\n");
     const ProgramRun scan = hostile("deviceCount=1,handle=3,failOnly=JTAG_WriteRead,status=4", {"chain"});
     EXPECT_EQ(scan.status, 1);
-    EXPECT_EQ(scan.err, "zeqjtag: JTAG_WriteRead: ZEQ_IO_ERROR (4)\n");
+    EXPECT_EQ(scan.err, "zeqjtag: JTAG_WriteRead: ZEQ_IO_ERROR (4): Hostile message\n");
 }
 
 TEST_F(HostileCli, TextsWithoutAZeroByteAreCutAtTheirBuffer)

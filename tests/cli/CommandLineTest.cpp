@@ -82,9 +82,18 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine)
         {"chain extra", "chain: unexpected operand extra"},
         {"ir", "ir: missing operand"},
         {"ir 01x1", "ir: 01x1: not scan bits (a bit text of 0, 1 and blanks, or 0xHEX:LENGTH)"},
-        {"ir 0x1F", "ir: 0x1F: not scan bits (a bit text of 0, 1 and blanks, or 0xHEX:LENGTH)"},
-        {"ir 0x1F:4", "ir: 0x1F:4: not scan bits (a bit text of 0, 1 and blanks, or 0xHEX:LENGTH)"},
-        {"ir 0x0:524281", "ir: 0x0:524281: not scan bits (a bit text of 0, 1 and blanks, or 0xHEX:LENGTH)"},
+        {"ir 0x1F", "ir: 0x1F: a hex value needs its length in bits: 0xHEX:LENGTH"},
+        {"ir 0x1F:4", "ir: 0x1F:4: 0x1F is wider than its length of 4 bits"},
+        {"ir 0xFF:3", "ir: 0xFF:3: 0xFF is wider than its length of 3 bits"},
+        {"ir 0x2:1", "ir: 0x2:1: 0x2 is wider than its length of 1 bit"},
+        {"ir 0x0:524281", "ir: 0x0:524281: longer than the library's maximum of 524280 bits"},
+        {"dr 0x0:12345678901234567890", "dr: 0x0:12345678901234567890: longer than the library's maximum of "
+                                        "524280 bits"},
+        {"dr 0x0:0", "dr: 0x0:0: a scan is at least 1 bit long"},
+        {"dr 0x0:x20", "dr: 0x0:x20: the length x20 is not a number"},
+        {"dr 0x0:", "dr: 0x0:: no length after the colon: 0xHEX:LENGTH"},
+        {"dr 0xG1:8", "dr: 0xG1:8: G is not a hex digit"},
+        {"dr 0x:8", "dr: 0x:8: no hex digits before the length"},
         {"dr 1 --end sideways", "dr: --end sideways: not a TAP state (reset, idle, pause-dr, pause-ir, shift-dr, "
                                 "shift-ir)"},
         {"dr 1 --device 0", "dr: --device 0: not a device number (1 and up)"},
@@ -95,7 +104,9 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine)
         {"idcode --irlen 5 --opcode 0x20", "idcode: --opcode 0x20: not 5 bits (a bit text, or 0xHEX)"},
         {"idcode --irlen 5 --opcode 110", "idcode: --opcode 110: not 5 bits (a bit text, or 0xHEX)"},
         {"clock 65536", "clock: 65536: the divisor must be 0 to 65535"},
-        {"clock -1", "clock: unknown option -1"},
+        {"clock -1", "clock: -1: a negative number; the divisor must be 0 to 65535"},
+        {"pulses -5", "pulses: -5: a negative number; the pulse count must be 1 to 2000000000"},
+        {"--jsno chain", "unknown option --jsno"},
         {"pulses 0", "pulses: 0: the pulse count must be 1 to 2000000000"},
         {"pulses 2000000001", "pulses: 2000000001: the pulse count must be 1 to 2000000000"},
         {"loopback maybe", "loopback: maybe: on or off"},
@@ -115,6 +126,8 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine)
         ASSERT_TRUE(std::holds_alternative<UsageError>(parsed)) << c.line;
         EXPECT_EQ(std::get<UsageError>(parsed).line, c.error) << c.line;
     }
+    EXPECT_EQ(std::get<UsageError>(ParseCommandLine({"dr", std::string(524281, '1')})).line,
+              "dr: " + std::string(524281, '1') + ": 524281 bits, longer than the library's maximum of 524280 bits");
     const std::string longName(50, 'n');
     EXPECT_EQ(std::get<UsageError>(ParseCommandLine({"-a", longName, "list"})).line,
               "--adapter: a name of 1 to 49 bytes");

@@ -22,7 +22,9 @@ chain=$(run -a "ZW4402D B" --init openocd chain)
 echo "$chain"
 grep -q "EP4CE22 (Cyclone IV E)" <<<"$chain" || fail "the shipped parts database was not found"
 grep -q "8 (derived)" <<<"$chain" || fail "the BYPASS-only device's length was not derived"
-[ -f "$root/tree/usr/share/man/man1/zeqjtag.1.gz" ] || fail "no man page"
+for page in man1/zeqjtag.1 man5/zeqjtag-config.5 man5/zeqjtag-parts.5; do
+    [ -f "$root/tree/usr/share/man/$page.gz" ] || fail "no man page $page"
+done
 [ -f "$root/tree/usr/share/bash-completion/completions/zeqjtag" ] || fail "no bash completion"
 [ -f "$root/tree/usr/share/zeqjtag/jep106.tsv" ] || fail "no JEP106 list"
-echo "zeqjtag $version runs unpacked, with its database, man page and completion"
+echo "zeqjtag $version runs unpacked, with its database, man pages and completion"

@@ -51,3 +51,49 @@ def test_refused(args):
 def test_equality_needs_the_same_length():
     assert Bits(1, 4) != Bits(1, 5)
     assert len({Bits("0001"), Bits(1, 4)}) == 1
+
+
+@pytest.mark.parametrize("text, expected", [
+    ("0x6:5", Bits("00110")),
+    ("0X1f:5", Bits("11111")),
+    ("0x0:32", Bits(0, 32)),
+    ("0x0362D093:32", Bits(0x0362D093, 32)),
+    ("0x1:524280", Bits(1, 524280)),
+])
+def test_hex_text_as_the_command_line_writes_it(text, expected):
+    assert Bits(text) == expected and Bits(text, len(expected)) == expected
+
+
+@pytest.mark.parametrize("text", ["0x20:5", "0x6", "0x:4", "0x6:", "0x6:0", "0xG:4", "0x6:5a", "0x6:-5", "0x6:²",
+                                  "0x 6:5"])
+def test_hex_text_refused(text):
+    with pytest.raises(ValueError):
+        Bits(text)
+    with pytest.raises(ValueError):
+        Bits("0x6:5", 6)
+
+
+def test_equal_to_an_int_of_its_value_and_hashed_as_one():
+    bits = Bits(0x12345679, 32)
+    assert bits == 0x12345679 and 0x12345679 == bits and bits != 0x12345678
+    assert Bits(1, 2) != True and Bits(0, 2) != None  # noqa: E711, E712
+    assert {0x12345679: "idcode"}[bits] == "idcode" and len({Bits(1, 4), 1, Bits(1, 4)}) == 1
+    assert Bits(1, 4) != Bits(1, 5)  # lengths still count between Bits
+
+
+def test_bytes_is_the_library_layout_not_a_buffer_as_long_as_the_value():
+    assert bytes(Bits(0x12345679, 32)) == b"\x79\x56\x34\x12"
+    assert bytes(Bits(1 << 40, 41)) == Bits(1 << 40, 41).to_bytes() and len(bytes(Bits(1 << 40, 41))) == 6
+
+
+def test_index_and_slice_in_wire_order():
+    bits = Bits("1011 00111000")  # bit 0 is the rightmost
+    assert [bits[0], bits[3], bits[11], bits[-1], bits[-12]] == [0, 1, 1, 1, 0]
+    assert list(bits) == [0, 0, 0, 1, 1, 1, 0, 0, 1, 1, 0, 1]
+    assert bits[0:4] == Bits("1000") and bits[8:] == Bits("1011") and bits[-4:] == Bits("1011")
+    assert bits[::2] == Bits("010100") and bits[::-1] == Bits("000111001101")
+    full = Bits((1 << 524280) - 2, 524280)
+    assert full[8:524272] == Bits((1 << 524264) - 1, 524264) and sum(full) == 524279 and next(iter(full)) == 0
+    for bad, error in ((12, IndexError), (-13, IndexError), (slice(5, 5), ValueError), ("1", TypeError)):
+        with pytest.raises(error):
+            bits[bad]

@@ -12,7 +12,7 @@ import pytest
 
 import zeqjtag
 from conftest import run_python, write_config
-from zeqjtag.chain import ChainError, interrogate
+from zeqjtag.chain import ChainError, Part, interrogate, parse_parts, parts_database
 
 # Run in a fresh interpreter per configuration: prints the chain as the command's JSON would list it.
 CHAIN = """
@@ -119,7 +119,8 @@ def test_user_parts_win_over_shipped_ones(tmp_path):
 
 @pytest.mark.parametrize("text, fault", [
     ("{", "parts.json"), ('{"schema": 2, "parts": []}', "schema"),
-    ('{"schema": 1, "parts": [{"idcode": "0x1", "mask": "0x1", "irlen": 65, "idcode_opcode": "0x1"}]}', "irlen"),
+    ('{"schema": 1, "parts": [{"idcode": "0x1", "mask": "0x1", "vendor": "V", "part": "P", "irlen": 65, '
+     '"idcode_opcode": "0x1"}]}', "irlen"),
     ('{"schema": 1, "parts": [{"idcode": "0x1", "irlen": 4, "idcode_opcode": "0x1"}]}', "mask"),
 ])
 def test_a_bad_parts_file_is_refused_with_its_fault(tmp_path, text, fault):
@@ -146,7 +147,49 @@ def test_same_result_as_the_zeqjtag_command(tmp_path, name):
     done = subprocess.run([command, "--adapter", "ZW4402D T", "--init", "openocd", "--json", "chain"],
                           capture_output=True, text=True, env={**os.environ, "ZEQJTAG_SIM_CONFIG": str(config)},
                           timeout=60)
-    assert done.returncode == 0, done.stderr
     listed = json.loads(done.stdout)
     assert (listed["ir_total"], listed["irlen_decided"], listed["devices"]) == \
         (result["ir_total"], result["irlen_decided"], result["devices"])
+    # A failed capture check is the command's failure, after the same listing.
+    failed = [device["position"] for device in result["devices"] if device["ir_capture_ok"] is False]
+    assert done.returncode == (1 if failed else 0), done.stderr
+    if failed:
+        assert done.stderr == "zeqjtag: the instruction-register capture check failed on " + \
+            ", ".join(f"device {p}" for p in failed) + "\n"
+
+
+# Each rule of the parts database once, as the zeqjtag command words it.
+ENTRY = {"idcode": "0x1", "mask": "0x1", "vendor": "V", "part": "P", "irlen": 4, "idcode_opcode": "0x1"}
+BAD_PARTS = [
+    [], {"schema": 1, "parts": [], "extra": 1}, {"schema": True, "parts": []}, {"schema": 1, "parts": {}},
+    {"schema": 1, "parts": [ENTRY, 5]},
+    {"schema": 1, "parts": [{**ENTRY, "zzz": 1, "aaa": 2}]},
+    {"schema": 1, "parts": [{k: v for k, v in ENTRY.items() if k != "part"}]},
+    *({"schema": 1, "parts": [{**ENTRY, key: value}]} for key, value in [
+        ("idcode", "0x"), ("idcode", "0x123456789"), ("idcode", "12"), ("idcode", 1), ("idcode", "0x-1"),
+        ("idcode", "0x2"), ("mask", "0x0"), ("vendor", ""), ("part", 3), ("irlen", 1), ("irlen", 65),
+        ("irlen", 4.0), ("irlen", True), ("idcode_opcode", "0x10"), ("idcode_opcode", "0x12345678901234567"),
+        ("ir_capture", "0x3"), ("ir_capture", "0x11"), ("ir_capture", "0x1F")]),
+]
+
+
+def test_same_result_as_the_zeqjtag_command_for_bad_parts_files(tmp_path):
+    command = zeqjtag_command()
+    for index, document in enumerate(BAD_PARTS):
+        path = tmp_path / f"parts{index}.json"
+        path.write_text(json.dumps(document))
+        with pytest.raises(ValueError) as refused:
+            parse_parts(path.read_text(), str(path))
+        done = subprocess.run([command, "--parts", str(path), "chain"], capture_output=True, text=True, timeout=60)
+        assert (done.returncode, done.stderr.strip()) == (2, f"zeqjtag: {refused.value}"), document
+    # Files that are no files, refused at once (a FIFO without a writer would block a plain read).
+    os.mkfifo(tmp_path / "fifo")
+    (tmp_path / "folder").mkdir()
+    for path in (tmp_path / "fifo", tmp_path / "folder", tmp_path / "missing.json"):
+        with pytest.raises(ValueError) as refused:
+            parts_database(path)
+        done = subprocess.run([command, "--parts", str(path), "chain"], capture_output=True, text=True, timeout=60)
+        assert (done.returncode, done.stderr.strip()) == (2, f"zeqjtag: {refused.value}")
+    good = tmp_path / "good.json"
+    good.write_text(json.dumps({"schema": 1, "parts": [{**ENTRY, "ir_capture": "0xD", "idcode": "0X1aF"}]}))
+    assert parse_parts(good.read_text()) == [Part(0x1AF, 1, "V", "P", 4, 1, 0xD)]

@@ -4,6 +4,7 @@ target that does not answer or is lost, as zeqjtag.Error."""
 
 from __future__ import annotations
 
+import json
 import os
 import socket
 import subprocess
@@ -45,6 +46,36 @@ def test_configuration_statuses(tmp_path, config, expected):
     assert done.stdout.split() == expected.split(), done.stderr
 
 
+# Prints each refused call's status name and reason, one line each.
+REASONS = """
+import sys, zeqjtag
+for call in (zeqjtag.adapters, lambda: zeqjtag.open(name="ZW4402D SIM")):
+    try:
+        call()
+    except zeqjtag.Error as error:
+        print(error.name, error.reason, sep="|")
+"""
+
+
+@pytest.mark.parametrize("adapter, expected", [
+    ({"name": "ZW4402D SIM", "location": 1, "remote_bitbang": "127.0.0.1:PORT"},
+     ["ZEQ_DEVICE_NOT_FOUND|ZW4402D SIM: cannot connect to the remote_bitbang target at 127.0.0.1:PORT "
+      "(Connection refused)"]),
+    ({"name": "ZW4402D SIM", "location": 1, "chain": [{"ir_length": 1}]},
+     ["ZEQ_IO_ERROR|CONFIG: adapters[0].chain[0].ir_length: must be at least 2"] * 2),
+    ({"name": "ZW4402D SIM", "location": 1, "remote_bitbang": "127.0.0.1:PORT", "tdo_idle": 0},
+     ['ZEQ_IO_ERROR|CONFIG: adapters[0]: "tdo_idle" describes a simulated chain, not a remote_bitbang target'] * 2),
+])
+def test_the_error_carries_the_reason_the_library_wrote(tmp_path, adapter, expected):
+    port = str(free_port())
+    config = write_config(tmp_path, [json.loads(json.dumps(adapter).replace("PORT", port))])
+    done = run_python(REASONS, env={"ZEQJTAG_SIM_CONFIG": str(config)})
+    wanted = [line.replace("PORT", port).replace("CONFIG", str(config)) for line in expected]
+    assert done.stdout.splitlines() == wanted
+    # ...and still reaches standard error, as the library wrote it: once.
+    assert done.stderr.splitlines() == ["libzeqjtag: " + wanted[0].split("|", 1)[1]]
+
+
 LOST = """
 import sys, zeqjtag
 with zeqjtag.open(name="ZW4402D SIM") as jtag:
@@ -55,7 +86,7 @@ with zeqjtag.open(name="ZW4402D SIM") as jtag:
         try:
             call()
         except zeqjtag.Error as error:
-            print(error.name)
+            print(error.name, error.reason, sep="|")
 """
 
 
@@ -72,7 +103,51 @@ def test_a_lost_remote_target_is_an_io_error(tmp_path):
         server.kill()
         server.wait()
         out, err = host.communicate("\n", timeout=60)
-        assert out.split() == ["ZEQ_IO_ERROR", "ZEQ_IO_ERROR"], err
+        (first, why), (second, again) = (line.split("|") for line in out.splitlines())
+        assert (first, second) == ("ZEQ_IO_ERROR", "ZEQ_IO_ERROR"), err
+        # The library says why once; the later call carries the same reason.
+        assert why.startswith(f"ZW4402D SIM: remote_bitbang target at 127.0.0.1:{port}: ")
+        assert again == f"{why} (reported earlier; reopen the adapter)"
+        assert err.count(why) == 1
     finally:
+        server.kill()
+        server.wait()
+
+
+HOLD = """
+import sys, zeqjtag
+with zeqjtag.open(name="ZW4402D SIM") as jtag:
+    jtag.init()
+    print("connected", flush=True)
+    sys.stdin.readline()
+"""
+SECOND = """
+import zeqjtag
+try:
+    with zeqjtag.open(name="ZW4402D SIM") as jtag:
+        jtag.init()
+        jtag.dr(length=32)
+except zeqjtag.Error as error:
+    print(error.name, error.reason, sep="|")
+"""
+
+
+def test_a_busy_server_is_the_reason(tmp_path):
+    server = subprocess.Popen([built("ZEQ_RBB_SERVER"), "--adapter", "ZW4402D A", "--port", "0"],
+                              stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    holder = None
+    try:
+        port = server.stdout.readline().rsplit(":", 1)[1].strip()
+        config = write_config(tmp_path, [{"name": "ZW4402D SIM", "location": 1, "remote_bitbang": f"127.0.0.1:{port}"}])
+        env = {**os.environ, "ZEQJTAG_SIM_CONFIG": str(config)}
+        holder = subprocess.Popen([sys.executable, "-c", HOLD], env=env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        assert holder.stdout.readline().strip() == "connected"
+        done = run_python(SECOND, env={"ZEQJTAG_SIM_CONFIG": str(config)})
+        assert done.stdout.strip() == (f"ZEQ_IO_ERROR|ZW4402D SIM: remote_bitbang target at 127.0.0.1:{port}: "
+                                       "zeqjtag-rbb-server: busy: another host is connected; try again later")
+    finally:
+        if holder is not None:
+            holder.communicate("\n", timeout=60)
         server.kill()
         server.wait()

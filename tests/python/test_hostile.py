@@ -79,9 +79,11 @@ def test_any_status_from_any_entry_point_is_an_error(jtag, entry_point, status):
     assert str(error).startswith(f"{entry_point}: {error.name or f'status {status}'}")
 
 
-def test_an_open_that_fails_or_gives_handle_0():
-    script.status, script.failOnly = 48, b"JTAG_Open"
-    with pytest.raises(zeqjtag.Error, match="JTAG_Open: status 48"):
+@pytest.mark.parametrize("count, entry_point", [(1, "JTAG_OpenEx"), (0, "JTAG_Open")])
+def test_an_open_that_fails_or_gives_handle_0(count, entry_point):
+    # open() opens the first adapter listed by name; with none listed the library's JTAG_Open says why.
+    script.deviceCount, script.status, script.failOnly = count, 48, entry_point.encode()
+    with pytest.raises(zeqjtag.Error, match=f"{entry_point}: status 48"):
         zeqjtag.open()
     script.status, script.handle = 0, 0
     with pytest.raises(zeqjtag.Error, match="handle 0"):
@@ -124,6 +126,18 @@ def test_chain_of_the_hostile_scan_is_a_value_or_an_error(jtag):
     except zeqjtag.chain.ChainError:
         return
     assert chain[0].idcode == 0x12345679
+
+
+@pytest.mark.parametrize("fill", [0x00, 0xFF, 0xA5, 0x5A])
+def test_device_scans_on_what_the_hostile_library_reads_are_a_value_or_an_error(jtag, fill):
+    script.reportBytes, script.bytesReported, script.fill = 1, 0xFFFFFFFF, fill
+    for call in (lambda: jtag.idcode(device=1), lambda: jtag.ir(1, device=1, read=True),
+                 lambda: jtag.dr(Bits(0, 32), device=1)):
+        try:
+            value = call()
+        except (zeqjtag.Error, zeqjtag.ChainError, ValueError):
+            continue
+        assert value is None or isinstance(value, (int, Bits))
 
 
 BAD = [

@@ -56,6 +56,12 @@ def test_loopback_reads_back_every_size_written(jtag):
     assert int(jtag.dr("0" * 32, end=TapState.PAUSE_DR)) == 0x12345679
 
 
+@pytest.mark.parametrize("end", ["pause-dr", "Pause-DR", TapState.PAUSE_DR, 3, "idle", "shift-dr"])
+def test_end_state_by_the_command_line_names(jtag, end):
+    jtag.ir("00110")
+    assert jtag.dr("0" * 32, end=end) == 0x12345679
+
+
 def test_pins_read_and_set_by_name(jtag):
     assert not any(jtag.pins().values())  # init drives every pin low
     jtag.set_pins(upper1=True, lower4=True)
@@ -105,11 +111,22 @@ def test_error_carries_status_name_and_the_library_text():
     assert error.message == zeqjtag.message(27) and error.message in str(error)
 
 
-def test_library_statuses_through_the_pythonic_layer():
-    with zeqjtag.open(name="ZW4402D A") as a, zeqjtag.open() as b:
-        assert b.name is None and b.handle not in (0, a.handle)
-        with pytest.raises(zeqjtag.Error, match="ZEQ_DEVICE_IN_USE"):
+def test_open_takes_the_first_adapter_and_never_moves_on_silently():
+    with zeqjtag.open() as first:
+        assert repr(first) == f"<zeqjtag.Adapter 'ZW4402D A' location 273 handle {first.handle}>"
+        with pytest.raises(zeqjtag.Error) as refused:
             zeqjtag.open()
+        assert refused.value.name == "ZEQ_DEVICE_IN_USE" and "open(name=...) picks another" in str(refused.value)
+        with zeqjtag.open(name="ZW4402D B") as second:
+            assert (second.name, second.location, second.handle != first.handle) == ("ZW4402D B", 274, True)
+    assert repr(first) == "<zeqjtag.Adapter 'ZW4402D A' location 273 closed>"
+
+
+def test_library_statuses_through_the_pythonic_layer():
+    with zeqjtag.open(name="ZW4402D A") as a, zeqjtag.open(name="ZW4402D B") as b:
+        assert b.handle not in (0, a.handle)
+        with pytest.raises(zeqjtag.Error, match="ZEQ_DEVICE_IN_USE"):
+            zeqjtag.open(location=274)
         for call in (lambda: a.dr("01"), lambda: a.loopback(), lambda: a.pins(),
                      lambda: a.pulses(1), lambda: a.sequence().dr("01").execute()):
             with pytest.raises(zeqjtag.Error) as refused:
@@ -239,7 +256,8 @@ def test_raw_statuses_of_every_entry_point():
 @pytest.mark.parametrize("call", [
     lambda a: a.dr("1"), lambda a: a.dr(length=1), lambda a: a.dr(length=MAX_SCAN_BITS + 1),
     lambda a: a.dr(5), lambda a: a.dr(16, 4), lambda a: a.dr("012"), lambda a: a.ir("01", end=0),
-    lambda a: a.ir("01", end=7), lambda a: a.dr(), lambda a: a.init(-1), lambda a: a.init(65536),
+    lambda a: a.ir("01", end=7), lambda a: a.ir("01", end="pause"), lambda a: a.ir("01", end="3"),
+    lambda a: a.ir("01", end=True), lambda a: a.sequence().dr("01", end="PAUSE-DR"), lambda a: a.dr(), lambda a: a.init(-1), lambda a: a.init(65536),
     lambda a: a.clock(65536), lambda a: a.pulses(0), lambda a: a.pulses(2000000001),
     lambda a: a.set_pins(upper5=True), lambda a: a.set_pins(upper1=1), lambda a: a.set_pins(),
     lambda a: a.sequence().execute(), lambda a: a.sequence().dr(length=MAX_SCAN_BITS).dr(length=MAX_SCAN_BITS)

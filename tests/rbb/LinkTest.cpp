@@ -150,9 +150,15 @@ TEST_F(RemoteLink, FewRoundTripsPerScan)
     };
     // The console's blind interrogation scan: one round trip.
     EXPECT_EQ(roundTrips([&] { remote.scan(false, BitVector(544, true), TapState::RunTestIdle); }), 1u);
-    // A full-size read: 3 bytes a bit, one round trip per 64 KiB.
-    const std::uint64_t full = roundTrips([&] { remote.scan(false, BitVector(524280, true), TapState::PauseDr); });
-    EXPECT_EQ(full, (3 * 524280 + zeqlib::RemoteBitbangLink::ChunkBytes - 1) / zeqlib::RemoteBitbangLink::ChunkBytes);
+    // A full-size read: its 1.5 MB of requests stream out while the answers
+    // come back, every answer where it belongs; the flush at its end is the
+    // one wait.
+    local.setPins(PinBank::Upper, 1);
+    std::mt19937 random(7);
+    const BitVector tdi = RandomBits(random, 524280);
+    for (int i = 0; i < 2; ++i)
+        ASSERT_EQ(remote.scan(false, tdi, TapState::PauseDr), local.scan(false, tdi, TapState::PauseDr));
+    EXPECT_EQ(roundTrips([&] { remote.scan(false, tdi, TapState::PauseDr); }), 1u);
     // A sequence goes out as one.
     for (int i = 0; i < 20; ++i)
         remote.sequence().add({zeqlib::ScanKind::WriteRead, i % 2 == 0, BitVector(100, true), TapState::RunTestIdle});

@@ -27,6 +27,7 @@ from __future__ import annotations
 import functools
 import json
 import os
+import stat
 from dataclasses import dataclass
 from pathlib import Path
 from typing import TYPE_CHECKING, Any, NamedTuple, Optional, Union
@@ -65,6 +66,13 @@ class Part(NamedTuple):
     idcode_opcode: int
     ir_capture: Optional[int]
 
+    def __repr__(self) -> str:
+        # As the database file writes them: hex.
+        capture = "None" if self.ir_capture is None else f"{self.ir_capture:#x}"
+        return (f"Part(idcode=0x{self.idcode:08X}, mask=0x{self.mask:08X}, vendor={self.vendor!r}, "
+                f"part={self.part!r}, irlen={self.irlen}, idcode_opcode={self.idcode_opcode:#x}, "
+                f"ir_capture={capture})")
+
 
 @dataclass(frozen=True)
 class Device:
@@ -90,16 +98,32 @@ class Device:
             "ir_capture_ok": self.ir_capture_ok,
         }
 
+    def __repr__(self) -> str:
+        # IDCODEs in hex, as every datasheet and the command line write them.
+        idcode = "BYPASS" if self.idcode is None else f"0x{self.idcode:08X}"
+        maker = "" if self.manufacturer is None else f" {self.manufacturer.name!r}"
+        part = "" if self.part is None else f" {self.part!r}"
+        irlen = "IR ?" if self.irlen is None else f"IR {self.irlen} ({self.irlen_source})"
+        return f"<zeqjtag.Device {self.position}: {idcode}{maker}{part} {irlen}>"
+
 
 class Chain(list):
     """The devices found (a list of :class:`Device`, nearest TDO first), with
-    ``ir_total`` (the measured total IR length, or ``None``) and
-    ``irlen_decided`` (every device's IR length known)."""
+    ``ir_total`` (the measured total IR length, or ``None``),
+    ``irlen_decided`` (every device's IR length known) and ``entries`` (each
+    device's parts database entry, a :class:`Part`, or ``None``)."""
 
-    def __init__(self, devices: list[Device], ir_total: Optional[int], irlen_decided: bool) -> None:
+    def __init__(self, devices: list[Device], ir_total: Optional[int], irlen_decided: bool,
+                 entries: Optional[list[Optional[Part]]] = None) -> None:
         super().__init__(devices)
         self.ir_total = ir_total
         self.irlen_decided = irlen_decided
+        self.entries = entries if entries is not None else [None] * len(devices)
+
+    def __repr__(self) -> str:
+        total = "not measured" if self.ir_total is None else f"{self.ir_total} bits"
+        decided = "" if self.irlen_decided else ", lengths not decided"
+        return f"<zeqjtag.Chain of {len(self)}: {list.__repr__(self)}, IR {total}{decided}>"
 
 
 class ChainError(Exception):
@@ -124,33 +148,77 @@ def manufacturer(idcode: int) -> Manufacturer:
     return Manufacturer(bank, code, jep106().get((bank, code), "unknown"))
 
 
-def _hex(entry: dict, key: str, where: str) -> int:
-    value = entry.get(key)
-    if not isinstance(value, str) or not value.lower().startswith("0x"):
-        raise ValueError(f"{where}.{key}: must be a hex string such as \"0x1F\"")
-    return int(value, 16)
+_PART_KEYS = ("idcode", "mask", "vendor", "part", "irlen", "idcode_opcode", "ir_capture")
+_HEX_DIGITS = frozenset("0123456789abcdefABCDEF")
+
+
+def _hex(value: object, where: str, digits: int) -> int:
+    if (not isinstance(value, str) or not 3 <= len(value) <= 2 + digits or value[:2] not in ("0x", "0X")
+            or not set(value[2:]) <= _HEX_DIGITS):
+        raise ValueError(f'{where}: must be a string "0x" and 1 to {digits} hex digits')
+    return int(value[2:], 16)
+
+
+def _text(value: object, where: str) -> str:
+    if not isinstance(value, str) or not value:
+        raise ValueError(f"{where}: must be a non-empty string")
+    return value
+
+
+def _part(entry: object, where: str) -> Part:
+    # The command line's rules, in its order, so that both refuse a file alike.
+    if not isinstance(entry, dict):
+        raise ValueError(f"{where}: must be an object")
+    for key in sorted(entry):
+        if key not in _PART_KEYS:
+            raise ValueError(f"{where}.{key}: unknown key")
+    for key in _PART_KEYS[:-1]:
+        if key not in entry:
+            raise ValueError(f"{where}.{key}: missing")
+    idcode = _hex(entry["idcode"], f"{where}.idcode", 8)
+    if not idcode & 1:
+        raise ValueError(f"{where}.idcode: bit 0 of an IDCODE is 1")
+    mask = _hex(entry["mask"], f"{where}.mask", 8)
+    if not mask:
+        raise ValueError(f"{where}.mask: must not be 0 (it would match every device)")
+    vendor, part = _text(entry["vendor"], f"{where}.vendor"), _text(entry["part"], f"{where}.part")
+    irlen = entry["irlen"]
+    if isinstance(irlen, bool) or not isinstance(irlen, int) or not MIN_IR_LENGTH <= irlen <= MAX_IR_LENGTH:
+        raise ValueError(f"{where}.irlen: must be an integer from {MIN_IR_LENGTH} to {MAX_IR_LENGTH}")
+    opcode = _hex(entry["idcode_opcode"], f"{where}.idcode_opcode", 16)
+    if opcode >> irlen:
+        raise ValueError(f"{where}.idcode_opcode: does not fit in irlen bits")
+    capture = None
+    if "ir_capture" in entry:
+        capture = _hex(entry["ir_capture"], f"{where}.ir_capture", 16)
+        if capture >> irlen:
+            raise ValueError(f"{where}.ir_capture: does not fit in irlen bits")
+        if capture & 3 != 1:
+            raise ValueError(f"{where}.ir_capture: must end in binary 01")
+    return Part(idcode, mask, vendor, part, irlen, opcode, capture)
 
 
 def parse_parts(text: str, source: str = "parts.json") -> list[Part]:
-    """The entries of a parts database file; ``ValueError`` says what is wrong."""
+    """The entries of a parts database file (``man 5 zeqjtag-parts``), by the
+    rules of the ``zeqjtag`` command; ``ValueError`` says what is wrong and where."""
     try:
         document = json.loads(text)
     except json.JSONDecodeError as error:
         raise ValueError(f"{source}: {error}") from None
-    if not isinstance(document, dict) or document.get("schema") != 1 or not isinstance(document.get("parts"), list):
-        raise ValueError(f'{source}: must be {{"schema": 1, "parts": [...]}}')
-    parts = []
-    for index, entry in enumerate(document["parts"]):
-        where = f"{source}: parts[{index}]"
-        if not isinstance(entry, dict):
-            raise ValueError(f"{where}: must be an object")
-        irlen = entry.get("irlen")
-        if isinstance(irlen, bool) or not isinstance(irlen, int) or not MIN_IR_LENGTH <= irlen <= MAX_IR_LENGTH:
-            raise ValueError(f"{where}.irlen: must be an integer from {MIN_IR_LENGTH} to {MAX_IR_LENGTH}")
-        capture = _hex(entry, "ir_capture", where) if "ir_capture" in entry else None
-        parts.append(Part(_hex(entry, "idcode", where), _hex(entry, "mask", where), str(entry.get("vendor", "")),
-                          str(entry.get("part", "")), irlen, _hex(entry, "idcode_opcode", where), capture))
-    return parts
+    try:
+        if not isinstance(document, dict):
+            raise ValueError('(top): must be an object with "schema" and "parts"')
+        for key in sorted(document):
+            if key not in ("schema", "parts"):
+                raise ValueError(f"{key}: unknown key")
+        schema = document.get("schema")
+        if isinstance(schema, bool) or schema != 1:
+            raise ValueError("schema: must be 1")
+        if not isinstance(document.get("parts"), list):
+            raise ValueError("parts: must be an array")
+        return [_part(entry, f"parts[{index}]") for index, entry in enumerate(document["parts"])]
+    except ValueError as error:
+        raise ValueError(f"{source}: {error}") from None
 
 
 def user_parts_file() -> Optional[Path]:
@@ -162,6 +230,31 @@ def user_parts_file() -> Optional[Path]:
     return Path(home) / ".config" / "zeqjtag" / "parts.json" if home else None
 
 
+MAX_PARTS_FILE_BYTES = 16 << 20
+
+
+def _read_regular_file(path: Path) -> str:
+    """The text of a regular file, as the zeqjtag command reads one: a FIFO or
+    a device is refused at once, never waited on; ``ValueError`` says why."""
+    try:
+        fd = os.open(path, os.O_RDONLY | getattr(os, "O_NONBLOCK", 0))
+    except OSError as error:
+        raise ValueError(f"{path}: {error.strerror}") from None
+    try:
+        if not stat.S_ISREG(os.fstat(fd).st_mode):
+            raise ValueError(f"{path}: not a regular file")
+        with open(fd, "rb", closefd=False) as file:
+            data = file.read(MAX_PARTS_FILE_BYTES + 1)
+    finally:
+        os.close(fd)
+    if len(data) > MAX_PARTS_FILE_BYTES:
+        raise ValueError(f"{path}: longer than 16 MiB")
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError as error:
+        raise ValueError(f"{path}: not UTF-8 ({error.reason} at byte {error.start})") from None
+
+
 def parts_database(parts_file: Union[str, Path, None] = None) -> list[Part]:
     """The entries in the order they are searched: ``parts_file``, the user's file if present, the shipped one."""
     user = user_parts_file()
@@ -169,7 +262,7 @@ def parts_database(parts_file: Union[str, Path, None] = None) -> list[Part]:
     files += [user] if user is not None and user.exists() else []
     parts: list[Part] = []
     for path in files + [DATA_DIR / "parts.json"]:
-        parts += parse_parts(path.read_text(encoding="utf-8"), str(path))
+        parts += parse_parts(_read_regular_file(path), str(path))
     return parts
 
 
@@ -246,7 +339,7 @@ def decide(registers: list[Optional[int]], parts: list[Part], total: Optional[in
                irlens[position], sources[position], captures_ok[position])
         for position, idcode in enumerate(registers)
     ]
-    return Chain(devices, total, decided)
+    return Chain(devices, total, decided, entries)
 
 
 def interrogate(adapter: "Adapter", parts: Union[str, Path, None] = None) -> Chain:
