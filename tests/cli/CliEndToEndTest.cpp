@@ -655,12 +655,15 @@ TEST_F(Cli, BsdlFilesNameThePartsOfAChain)
         "ir_capture": "0b0101"}])"));
     EXPECT_EQ(chainJson({})["devices"][0]["ir_capture_ok"], true);
     const ProgramRun wrong = zeq({"--bsdl-dir", folder, "--json", "chain"});
+    EXPECT_EQ(wrong.status, 1);
     EXPECT_EQ(json::parse(wrong.out)["devices"][0]["ir_capture_ok"], false);
 
     // The same files in the user's folder, where XDG_DATA_HOME says.
     std::filesystem::create_directories(TempPath("data/zeqjtag"));
     std::filesystem::rename(folder, TempPath("data/zeqjtag/bsdl"));
-    EXPECT_EQ(chainJson({})["devices"][0]["part"], "BENCH_WIDGET");
+    const ProgramRun named = zeq({"--json", "chain"});
+    EXPECT_EQ(named.status, 1); // the capture still breaks the file's bits
+    EXPECT_EQ(json::parse(named.out)["devices"][0]["part"], "BENCH_WIDGET");
     // A file there that does not read stops the chain's naming with its line.
     std::ofstream(TempPath("data/zeqjtag/bsdl/broken.bsd")) << "entity BROKEN is\n  port (TDI : in bit)\nend BROKEN;\n";
     fails({"chain"}, 2, TempPath("data/zeqjtag/bsdl/broken.bsd") + ":3: expected ';', found 'end'");
