@@ -112,7 +112,10 @@ void RemoteBitbangLink::setTrst(bool asserted)
 void RemoteBitbangLink::clock(bool tms, bool tdi, BitVector *tdo)
 {
     char bytes[3];
-    out_.insert(out_.end(), bytes, bytes + zeqrbb::EncodeClock(bytes, tms, tdi, tdo != nullptr));
+    // push_back, not a range insert: this runs for every bit of a scan.
+    const std::size_t count = zeqrbb::EncodeClock(bytes, tms, tdi, tdo != nullptr);
+    for (std::size_t i = 0; i < count; ++i)
+        out_.push_back(bytes[i]);
     if (tdo) {
         if (sinks_.empty() || sinks_.back().bits != tdo)
             sinks_.push_back({tdo, 0});
@@ -148,8 +151,10 @@ void RemoteBitbangLink::idleClocks(std::uint64_t count, bool tdi)
     while (count > 0) {
         const std::size_t room = std::max<std::size_t>(1, (ChunkBytes - std::min(out_.size(), ChunkBytes)) / 2);
         const std::uint64_t n = std::min<std::uint64_t>(count, room);
-        for (std::uint64_t i = 0; i < n; ++i)
-            out_.insert(out_.end(), pair, pair + 2);
+        for (std::uint64_t i = 0; i < n; ++i) {
+            out_.push_back(pair[0]);
+            out_.push_back(pair[1]);
+        }
         // TMS low settles every state within three clocks.
         for (std::uint64_t i = 0; i < std::min<std::uint64_t>(n, 3); ++i)
             state_ = trstAsserted_ ? TapState::TestLogicReset : zeqsim::NextTapState(state_, false);

@@ -50,9 +50,11 @@ public:
 
     // In Shift-DR or Shift-IR: the number of bits between TDI and TDO.
     std::size_t pathLength() const;
+    // Every controller in Shift-DR, or every one in Shift-IR: clocks with
+    // TMS low shift the one long register, as shift() does in bulk.
+    bool inUniformShift() const;
 
 private:
-    bool inUniformShift() const;
     // In Shift-DR or Shift-IR, count clocks with TMS low.
     BitVector bulkShift(const BitVector &tdi, std::size_t count);
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zeqrbb {
 
@@ -12,7 +13,10 @@ namespace zeqrbb {
 // to a chain and collects the answers. The chain steps on each rising edge
 // of TCK with the TMS and TDI levels of that byte; 'R' answers what TDO shows
 // at that moment. Runs of clocks that nobody samples, with TMS low and TDI
-// steady, are applied in bulk, so idle clocking costs little however long.
+// steady, are applied in bulk, so idle clocking costs little however long;
+// so are the clocks of a scan through Shift-DR or Shift-IR that samples TDO
+// before each edge (a host's read): their answers are filled in once the
+// run is shifted, before feed() returns.
 class TargetSession {
 public:
     // A new connection starts with TCK, TMS and TDI low and TRST released;
@@ -31,9 +35,12 @@ public:
     bool srstAsserted() const { return srst_; }
 
 private:
+    bool apply(const char *data, std::size_t size, std::string &answers);
     void risingEdge(bool tms, bool tdi);
     // Applies the clocks held back.
     void settle();
+    // Shifts the scan clocks held back and fills in the answers they owe.
+    void shiftHeldScan();
 
     zeqsim::Chain &chain_;
     bool tck_ = false;
@@ -43,6 +50,16 @@ private:
     bool srst_ = false;
     std::uint64_t pending_ = 0; // clocks with TMS low and TDI pendingTdi_
     bool pendingTdi_ = false;
+    // Scan clocks held back in a Shift state every device is in (TMS low),
+    // and the answers owed: where each is in the answers, and how many of
+    // those clocks had come before its 'R'.
+    struct OwedAnswer {
+        std::size_t at;
+        std::size_t clocksBefore;
+    };
+    zeqsim::BitVector heldScan_;
+    std::vector<OwedAnswer> owed_;
+    std::string *answers_ = nullptr; // feed()'s, while it runs
     std::uint64_t clocks_ = 0;
 };
 
