@@ -1,6 +1,7 @@
 #include "LogLayout.h"
 
 #include <algorithm>
+#include <cstring>
 
 void LogLayout::setColumns(int columns)
 {
@@ -28,11 +29,34 @@ void LogLayout::addWord(std::size_t start, std::size_t word, std::size_t gap)
         {static_cast<std::uint32_t>(start), static_cast<std::uint32_t>(word), static_cast<std::uint32_t>(gap), 1});
 }
 
+namespace {
+
+// The first blank at or after `from`, or text.size(). memchr finds a 0x20
+// byte at memory speed; a byte of another character (U+2020, U+0120) is
+// passed over.
+std::size_t FindBlank(std::u16string_view text, std::size_t from)
+{
+    const auto *bytes = reinterpret_cast<const unsigned char *>(text.data());
+    const std::size_t size = text.size() * sizeof(char16_t);
+    for (std::size_t at = from * sizeof(char16_t); at < size;) {
+        const void *hit = std::memchr(bytes + at, ' ', size - at);
+        if (!hit)
+            break;
+        const auto offset = static_cast<std::size_t>(static_cast<const unsigned char *>(hit) - bytes);
+        if (text[offset / sizeof(char16_t)] == u' ')
+            return offset / sizeof(char16_t);
+        at = offset + 1;
+    }
+    return text.size();
+}
+
+} // namespace
+
 void LogLayout::appendLine(std::u16string_view text)
 {
     // Blanks before the first word count as a word of none.
     for (std::size_t word = 0; word < text.size() || word == 0;) {
-        const std::size_t wordEnd = std::min(text.find(u' ', word), text.size());
+        const std::size_t wordEnd = FindBlank(text, word);
         const std::size_t gapEnd = std::min(text.find_first_not_of(u' ', wordEnd), text.size());
         if (gapEnd == 0)
             break; // an empty line

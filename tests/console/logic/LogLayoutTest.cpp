@@ -53,6 +53,8 @@ TEST(LogLayoutTest, WrapsAtBlanksAndInsideAWordOnlyWhenItIsWiderThanARow)
         {4, u"abcdefgh", {u"abcd", u"efgh"}},
         {3, u"  abc d", {u"  a", u"bc", u"d"}}, // leading blanks stay with the line's start
         {10, u"", {u""}},
+        // Characters with a 0x20 byte (U+2020, U+0120, U+2000) are no blanks.
+        {4, u"a\u2020b\u0120 c\u2000d", {u"a\u2020b\u0120", u"c\u2000d"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.line.begin(), c.line.end()) + " at " + std::to_string(c.columns));
