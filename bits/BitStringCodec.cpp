@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -60,6 +61,22 @@ bool BitStringToBytes(std::u16string_view text, std::uint32_t &bitCount, TByteAr
     return ParseBits(text, bitCount, buffer);
 }
 
+namespace {
+
+// Each byte's eight characters, bit 7 first: a full byte is one copy.
+struct ByteTexts {
+    char text[256][8];
+    constexpr ByteTexts() : text{}
+    {
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (unsigned b = 0; b < 8; ++b)
+                text[byte][7 - b] = static_cast<char>('0' + ((byte >> b) & 1u));
+    }
+};
+constexpr ByteTexts RenderedBytes;
+
+} // namespace
+
 bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buffer)
 {
     text.clear();
@@ -78,6 +95,12 @@ bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buf
         if (j != 0)
             --pos; // leave the blank between groups
         const std::size_t take = std::min<std::size_t>(8, n - 8 * j);
+        if (take == 8) {
+            pos -= 8;
+            std::memcpy(&text[pos], RenderedBytes.text[buffer[j]], 8);
+            buffer[j] = 0;
+            continue;
+        }
         unsigned byte = buffer[j];
         for (std::size_t b = 0; b < take; ++b) {
             text[--pos] = static_cast<char>('0' + (byte & 1u));
