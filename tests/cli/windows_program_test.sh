@@ -137,6 +137,31 @@ JSON
     zeq_appdata "$appdata" "${board[@]}" chain
     expect 0
     ;;
+folder)
+    # Unpacked anywhere, as from the zip: ZEQJTAG.DLL and share\zeqjtag found
+    # beside the program in a folder named beyond the ANSI code page.
+    folder="$work/ベンチ tools"
+    mkdir "$folder"
+    cp -r "$(dirname "$exe")/zeqjtag.exe" "$(dirname "$exe")/ZEQJTAG.DLL" "$(dirname "$exe")/share" "$folder"
+    exe=$folder/zeqjtag.exe
+    zeq "${board[@]}" chain
+    expect 0
+    grep -q "0x0362D093  Xilinx.*XC7A35T" <<<"$out" || fail "the shipped parts are not named: $out"
+    # Without the shipped data the chain is still listed, its parts unnamed.
+    rm -r "$folder/share"
+    zeq "${board[@]}" chain
+    expect 0
+    has "$(sed -n 1p <<<"$out")" "ZW4402D B (location 274): 4 devices, numbered from the TDO end"
+    ! grep -q "XC7A35T" <<<"$out" || fail "parts named without the shipped data: $out"
+    # Without the library: the message, exit status 1, and no other
+    # ZEQJTAG.DLL sought on the search path (the current folder is the build's).
+    rm "$folder/ZEQJTAG.DLL"
+    (cd "$(dirname "$2")" && "$emulator" "$exe" list >"$work/out" 2>"$work/err" </dev/null)
+    status=$?
+    err=$(cat "$work/err")
+    expect 1
+    has "$err" "zeqjtag: the library is not loaded: it is missing or lacks some of the 26 entry points"
+    ;;
 *)
     echo "no case $case"
     exit 1
