@@ -75,9 +75,10 @@ chain)
     expect 1
     ;;
 run)
-    # A script from standard input with Windows line endings, then from a
-    # file whose name the ANSI code page cannot spell.
-    script=$'# the Artix-7\'s IDCODE by hand\r\nir --device 3 0x09:6\r\ndr --device 3 0x0:32 --read\r\n'
+    # A script from standard input with Windows line endings and a Ctrl-Z
+    # byte (text mode would end the input there), then from a file whose
+    # name the ANSI code page cannot spell.
+    script=$'# the Artix-7\'s IDCODE by hand\r\nir --device 3 0x09:6\r\n# \x1a\r\ndr --device 3 0x0:32 --read\r\n'
     "$emulator" "$exe" "${board[@]}" run - <<<"$script" >"$work/out" 2>"$work/err"
     status=$?
     out=$(cat "$work/out")
