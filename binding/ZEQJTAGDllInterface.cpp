@@ -7,6 +7,7 @@ bool JtagLibraryLoaded = false;
 
 #define ZEQ_DEFINE_ENTRY_POINT_VARIABLE(name) name##_fn *name = nullptr;
 ZEQJTAG_ENTRY_POINTS(ZEQ_DEFINE_ENTRY_POINT_VARIABLE)
+ZEQX_ENTRY_POINTS(ZEQ_DEFINE_ENTRY_POINT_VARIABLE)
 #undef ZEQ_DEFINE_ENTRY_POINT_VARIABLE
 
 bool AllEntryPointsAssigned()
@@ -36,6 +37,23 @@ bool LoadJtagLibrary()
     if (!complete) {
         CloseJtagLibraryFile(JtagLibraryHandle);
         JtagLibraryHandle = nullptr;
+    }
+    return complete;
+}
+
+bool LoadJtagExtension()
+{
+    bool complete = JtagLibraryHandle != nullptr;
+#define ZEQ_RESOLVE_EXTENSION(name)                                                                        \
+    name = JtagLibraryHandle ? reinterpret_cast<name##_fn *>(JtagLibrarySymbol(JtagLibraryHandle, #name)) \
+                             : nullptr;                                                                    \
+    complete = complete && name != nullptr;
+    ZEQX_ENTRY_POINTS(ZEQ_RESOLVE_EXTENSION)
+#undef ZEQ_RESOLVE_EXTENSION
+    if (!complete) {
+#define ZEQ_CLEAR_EXTENSION(name) name = nullptr;
+        ZEQX_ENTRY_POINTS(ZEQ_CLEAR_EXTENSION)
+#undef ZEQ_CLEAR_EXTENSION
     }
     return complete;
 }

@@ -10,7 +10,6 @@ extern bool JtagLibraryLoaded;
 
 #define ZEQ_DECLARE_ENTRY_POINT_VARIABLE(name) extern name##_fn *name;
 ZEQJTAG_ENTRY_POINTS(ZEQ_DECLARE_ENTRY_POINT_VARIABLE)
-#undef ZEQ_DECLARE_ENTRY_POINT_VARIABLE
 
 // Frees a library already held, loads the library, resolves all 26 names and
 // keeps the library only when every one resolved.
@@ -20,6 +19,14 @@ bool AllEntryPointsAssigned();
 // Frees the library if one is held and forgets its handle. The entry-point
 // variables are left as they are (stale); JtagLibraryLoaded says not to call them.
 void UnloadJtagLibrary();
+
+// libzeqjtag's ZEQX_ extension, apart from the 26: looked up only by a
+// program that asks, after the 26 loaded, and never part of their
+// all-or-nothing load. Null when the library lacks a name.
+ZEQX_ENTRY_POINTS(ZEQ_DECLARE_ENTRY_POINT_VARIABLE)
+// True when every ZEQX_ name resolved; otherwise all of them are null.
+bool LoadJtagExtension();
+#undef ZEQ_DECLARE_ENTRY_POINT_VARIABLE
 
 // Binding start and end, run by the program's start-up and shut-down.
 void StartJtagBinding();

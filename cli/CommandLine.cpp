@@ -33,6 +33,12 @@ Commands:
   run FILE|-            one adapter session: one command per line, '#' comments
   shell                 one adapter session, a command a line as you type them
                         (with history); settings hold until you leave it
+  svf FILE|- [--check] [--keep-going] [--progress|--quiet] [--trst PIN]
+                        play an SVF file, checked whole before anything is
+                        played; stops at the first TDO mismatch unless
+                        --keep-going; --check only checks; --trst names the
+                        pin that drives TRST (upper1 for the openocd
+                        initialisation)
 
 Options:
   -a, --adapter NAME    the adapter by name (default: the first adapter)
@@ -51,7 +57,8 @@ Options:
 BITS: a bit text, rightmost bit first on the wire ("1 0110"), or 0xHEX:LENGTH.
 STATE: reset, idle (default), pause-dr, pause-ir, shift-dr, shift-ir.
 Devices are numbered from 1, nearest TDO first, as the chain lists them.
-Exit status: 0 success, 1 a library call or the chain failed, 2 a usage error.
+Exit status: 0 success, 1 a library call or the chain failed or a TDO
+mismatch, 2 a usage error or a fault in a file.
 )";
 
 namespace {
@@ -90,7 +97,7 @@ struct CommandName {
     const char *name;
     CommandKind kind;
 };
-constexpr std::array<CommandName, 14> CommandNames = {{{"list", CommandKind::List},
+constexpr std::array<CommandName, 15> CommandNames = {{{"list", CommandKind::List},
                                                        {"version", CommandKind::Version},
                                                        {"errors", CommandKind::Errors},
                                                        {"chain", CommandKind::Chain},
@@ -103,7 +110,8 @@ constexpr std::array<CommandName, 14> CommandNames = {{{"list", CommandKind::Lis
                                                        {"pulses", CommandKind::Pulses},
                                                        {"reset", CommandKind::Reset},
                                                        {"run", CommandKind::Run},
-                                                       {"shell", CommandKind::Shell}}};
+                                                       {"shell", CommandKind::Shell},
+                                                       {"svf", CommandKind::Svf}}};
 
 UsageError Bad(const Command &command, const std::string &what)
 {
@@ -154,6 +162,21 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
             if (error)
                 return Bad(command, error->line);
             command.opcode = *value;
+        } else if (command.kind == CommandKind::Svf && (word == "--keep-going" || word == "--progress" ||
+                                                        word == "--quiet" || word == "--check")) {
+            (word == "--keep-going" ? command.keepGoing
+             : word == "--progress" ? command.progress
+             : word == "--quiet"    ? command.quiet
+                                    : command.checkOnly) = true;
+            ++w.at;
+        } else if (command.kind == CommandKind::Svf && MatchOption(w, "--trst", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            // A pin name alone; the setting reader wants a level too.
+            const auto pin = ParsePinSetting(*value + "=0");
+            if (!pin || value->find('=') != std::string::npos)
+                return Bad(command, "--trst " + *value + ": not a pin (lower1..4 or upper1..4)");
+            command.trst = *pin;
         } else if (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]))) {
             return Bad(command, "unknown option " + word);
         } else {
@@ -225,8 +248,11 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
         command.on = operands[0] == "on";
         return std::nullopt;
     case CommandKind::Run:
+    case CommandKind::Svf:
         if (auto error = expect(1))
             return error;
+        if (command.progress && command.quiet)
+            return Bad(command, "--progress and --quiet exclude each other");
         command.file = operands[0];
         return std::nullopt;
     }
@@ -351,6 +377,8 @@ std::variant<Invocation, Request, UsageError> ParseCommandLine(const std::vector
     if (options.format == OutputFormat::Console && kind != CommandKind::Chain && kind != CommandKind::Idcode &&
         kind != CommandKind::Run && kind != CommandKind::Shell)
         return UsageError{"--format console: only chain and idcode print the console's lines"};
+    if (kind == CommandKind::Svf && options.init == InitSequence::None)
+        return UsageError{"svf: --init none leaves the adapter unusable for playing"};
     if (options.format == OutputFormat::Console && invocation.command.emitOpenOcd)
         return UsageError{"chain: --emit openocd and --format console exclude each other"};
     return invocation;

@@ -22,7 +22,7 @@ struct GlobalOptions {
     std::optional<std::string> partsFile;
 };
 
-enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run, Shell };
+enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run, Shell, Svf };
 
 struct Command {
     CommandKind kind = CommandKind::List;
@@ -43,14 +43,22 @@ struct Command {
     std::uint32_t number = 0;
     // loopback
     bool on = false;
-    // run
+    // run, svf
     std::string file;
+    // svf
+    bool keepGoing = false;
+    bool progress = false;
+    bool quiet = false;
+    bool checkOnly = false;
+    std::optional<PinSetting> trst; // its level unused: TRST is low while asserted
+
 
     // Whether the command works on an opened adapter.
     bool needsAdapter() const
     {
         return kind != CommandKind::List && kind != CommandKind::Version && kind != CommandKind::Errors &&
-               kind != CommandKind::Run && kind != CommandKind::Shell;
+               kind != CommandKind::Run && kind != CommandKind::Shell &&
+               kind != CommandKind::Svf;
     }
 };
 

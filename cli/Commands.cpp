@@ -157,7 +157,8 @@ void RunCommand(Context &context, const Command &command)
         return RunReset(context);
     case CommandKind::Run:
     case CommandKind::Shell:
-        break; // main runs scripts and the shell
+    case CommandKind::Svf:
+        break; // main runs scripts, the shell and SVF files
     }
 }
 

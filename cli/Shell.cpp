@@ -127,7 +127,8 @@ int RunShell(Context &context)
                 continue;
             }
             const Command &command = std::get<Command>(parsed);
-            if (command.kind == CommandKind::Run || command.kind == CommandKind::Shell) {
+            if (command.kind == CommandKind::Run || command.kind == CommandKind::Shell ||
+                command.kind == CommandKind::Svf) {
                 Say(where, command.name + ": not inside the shell");
                 status = 2;
                 continue;

@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "Script.h"
 #include "Shell.h"
+#include "SvfCommand.h"
 #include "ZeqVersion.h"
 
 #include <cstdio>
@@ -80,7 +81,7 @@ int ReadScriptCommands(const std::string &file, std::vector<ScriptCommand> &comm
         if (const auto *error = std::get_if<UsageError>(&parsed))
             return Fail(Usage, file + ":" + std::to_string(line.number) + ": " + error->line);
         Command command = std::get<Command>(std::move(parsed));
-        if (command.kind == CommandKind::Run)
+        if (command.kind == CommandKind::Run || command.kind == CommandKind::Svf || command.kind == CommandKind::Shell)
             return Fail(Usage, file + ":" + std::to_string(line.number) + ": a script cannot run another");
         commands.push_back({line.number, std::move(command)});
     }
@@ -106,9 +107,11 @@ int Execute(const Invocation &invocation, const std::vector<ScriptCommand> &scri
     Context context{invocation.options, std::move(parts), nullptr, std::nullopt, std::nullopt};
     std::string where;
     try {
-        if (invocation.command.kind == CommandKind::Shell) {
+        if (invocation.command.kind == CommandKind::Shell)
             return RunShell(context);
-        } else if (invocation.command.kind != CommandKind::Run) {
+        if (invocation.command.kind == CommandKind::Svf)
+            return RunSvf(context, invocation.command);
+        if (invocation.command.kind != CommandKind::Run) {
             RunCommand(context, invocation.command);
             NoteStateThatEndsHere(invocation.command);
         } else {
@@ -159,7 +162,14 @@ int main(int argc, char **argv)
     if (!JtagLibraryLoaded)
         return Fail(Failed, "the library is not loaded: it is missing or lacks some of the 26 "
                             "entry points");
-    const int status = Execute(invocation, script, std::move(parts));
+    int status = Failed;
+    try {
+        status = Execute(invocation, script, std::move(parts));
+    } catch (const std::exception &e) {
+        status = Fail(Failed, e.what());
+    } catch (...) {
+        status = Fail(Failed, "an unexpected failure");
+    }
     EndJtagBinding();
     return status;
 }

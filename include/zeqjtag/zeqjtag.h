@@ -309,6 +309,42 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString_fn(const char *languageC
     X(JTAG_GetDllVersion)          \
     X(JTAG_GetErrorCodeString)
 
+/*
+ * libzeqjtag's own extension: two calls that are not among the 26 and that
+ * other adapter libraries need not have. A caller looks them up by name
+ * and does without them when they are missing; libzeqjtag exports them
+ * beside the 26. They do what the 26 cannot without side effects: walk the
+ * TAP along any path, and scan fewer than ZEQ_MIN_SCAN_BITS bits.
+ */
+
+#define ZEQX_MAX_TMS_CLOCKS 524280 /* 65535 bytes' worth */
+
+/* Clocks count times with TDI high, TMS of clock k at bit k % 8 of byte
+ * k / 8, and leaves the TAP where that walk ends.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_CLOCK_PULSES outside
+ * 1..ZEQX_MAX_TMS_CLOCKS, ZEQ_NULL_WRITE_DATA_BUFFER_POINTER,
+ * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
+typedef ZEQ_STATUS ZEQJTAG_CALL ZEQX_TmsSequence_fn(ZEQ_HANDLE handle, const uint8_t *tmsLevels, uint32_t count);
+/* JTAG_WriteRead for 0 to ZEQ_MAX_SCAN_BITS bits; readData null reads
+ * nothing (bytesRead may then be null too), and writeData may be null for 0
+ * bits. A 0-bit scan passes Capture and goes straight to Exit1, with no
+ * Shift clock; it cannot start in a Shift state.
+ * Returns ZEQ_INVALID_HANDLE, ZEQ_INVALID_NUMBER_BITS above
+ * ZEQ_MAX_SCAN_BITS or 0 bits in a Shift state,
+ * ZEQ_NULL_WRITE_DATA_BUFFER_POINTER, ZEQ_INVALID_NUMBER_BYTES above
+ * ZEQ_MAX_SCAN_BYTES, ZEQ_NUMBER_BYTES_TOO_SMALL for the bits,
+ * ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER if readData is given without
+ * bytesRead, ZEQ_INVALID_TAP_CONTROLLER_STATE,
+ * ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG if not initialised. */
+typedef ZEQ_STATUS ZEQJTAG_CALL ZEQX_Scan_fn(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                             const uint8_t *writeData, uint32_t byteCount, uint8_t *readData,
+                                             uint32_t *bytesRead, uint32_t tapExitState);
+
+/* The extension's names, which libzeqjtag exports beside the 26. */
+#define ZEQX_ENTRY_POINTS(X) \
+    X(ZEQX_TmsSequence)      \
+    X(ZEQX_Scan)
+
 #ifndef ZEQJTAG_DYNAMIC_BINDING
 #if defined(ZEQJTAG_BUILDING_LIBRARY) && !defined(_WIN32)
 #define ZEQJTAG_API __attribute__((visibility("default")))
@@ -317,6 +353,7 @@ typedef ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString_fn(const char *languageC
 #endif
 #define ZEQJTAG_DECLARE_PROTOTYPE(name) ZEQJTAG_API name##_fn name;
 ZEQJTAG_ENTRY_POINTS(ZEQJTAG_DECLARE_PROTOTYPE)
+ZEQX_ENTRY_POINTS(ZEQJTAG_DECLARE_PROTOTYPE)
 #undef ZEQJTAG_DECLARE_PROTOTYPE
 #endif
 

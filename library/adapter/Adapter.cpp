@@ -107,6 +107,22 @@ void Adapter::clockPulses(std::uint64_t count)
     link_->flush();
 }
 
+void Adapter::clockTms(const std::vector<bool> &tms)
+{
+    link_->clockTms(tms);
+    link_->flush();
+}
+
+void Adapter::emptyScan(bool instructionRegister, TapState exitState)
+{
+    if (loopback_ && link_->remote())
+        return;
+    link_->moveTo(instructionRegister ? TapState::CaptureIr : TapState::CaptureDr);
+    link_->clockTms({true});
+    link_->moveTo(exitState);
+    link_->flush();
+}
+
 void Adapter::execute(std::uint8_t *readData)
 {
     // Queued together, so a remote target gets the whole sequence in as few

@@ -52,6 +52,11 @@ public:
                            bool readTdo = true);
     // TCK pulses with TMS low and TDI high.
     void clockPulses(std::uint64_t count);
+    // One clock per TMS level, TDI high (ZEQX_TmsSequence).
+    void clockTms(const std::vector<bool> &tms);
+    // A scan of no bits: to Capture-IR/DR, straight on to Exit1 with no
+    // Shift clock, then to the exit state. Not from a Shift state.
+    void emptyScan(bool instructionRegister, zeqsim::TapState exitState);
 
     CommandSequence &sequence() { return sequence_; }
     // Runs the sequence; the data of each command that returns some starts

@@ -5,8 +5,6 @@
 
 namespace zeqlib {
 
-namespace {
-
 std::optional<zeqsim::TapState> ExitState(std::uint32_t code)
 {
     using zeqsim::TapState;
@@ -27,8 +25,6 @@ std::optional<zeqsim::TapState> ExitState(std::uint32_t code)
         return std::nullopt;
     }
 }
-
-} // namespace
 
 ZEQ_STATUS CheckScan(const ScanArguments &scan, zeqsim::TapState *exit)
 {

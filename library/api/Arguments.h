@@ -7,6 +7,7 @@
 #include "sim/TapController.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace zeqlib {
 
@@ -22,6 +23,9 @@ struct ScanArguments {
     std::uint8_t *readData = nullptr;
     std::uint32_t *bytesRead = nullptr;
 };
+
+// A ZEQ_TAP_* code as a state; nothing for a code outside 1..6.
+std::optional<zeqsim::TapState> ExitState(std::uint32_t code);
 
 // The checks every scan, immediate or queued, runs in this order: the bit
 // count, the write data, the read buffer and count, the exit state. On

@@ -1,4 +1,4 @@
-// The 26 exported entry points, each a thin body: check the arguments, call
+// The 26 exported entry points and the two ZEQX_ extension calls, each a thin body: check the arguments, call
 // the adapter model, turn the outcome into a status. The state and the
 // wrappers they run in are in LibraryState.h, the checks in Arguments.h.
 
@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 using zeqlib::Adapter;
 using zeqlib::AdapterBus;
@@ -376,4 +377,63 @@ ZEQ_STATUS ZEQJTAG_CALL JTAG_GetErrorCodeString(const char *languageCode, ZEQ_ST
         return ZEQ_INVALID_STATUS_CODE;
     return WriteText(text, message, messageSize, ZEQ_NULL_ERROR_MESSAGE_BUFFER_POINTER,
                      ZEQ_ERROR_MESSAGE_BUFFER_TOO_SMALL);
+}
+
+// libzeqjtag's extension: a TMS walk, and scans of any length from 0 bits.
+
+ZEQ_STATUS ZEQJTAG_CALL ZEQX_TmsSequence(ZEQ_HANDLE handle, const uint8_t *tmsLevels, uint32_t count)
+{
+    return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
+        if (count < 1 || count > ZEQX_MAX_TMS_CLOCKS)
+            return ZEQ_INVALID_NUMBER_CLOCK_PULSES;
+        if (!tmsLevels)
+            return ZEQ_NULL_WRITE_DATA_BUFFER_POINTER;
+        if (!a.initialised())
+            return ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+        std::vector<bool> tms(count);
+        for (uint32_t k = 0; k < count; ++k)
+            tms[k] = (tmsLevels[k / 8] >> (k % 8)) & 1u;
+        a.clockTms(tms);
+        return ZEQ_SUCCESS;
+    });
+}
+
+ZEQ_STATUS ZEQJTAG_CALL ZEQX_Scan(ZEQ_HANDLE handle, ZEQ_BOOL instructionRegister, uint32_t bitCount,
+                                  const uint8_t *writeData, uint32_t byteCount, uint8_t *readData, uint32_t *bytesRead,
+                                  uint32_t tapExitState)
+{
+    return WithAdapter(handle, [&](Adapter &a) -> ZEQ_STATUS {
+        if (bitCount > ZEQ_MAX_SCAN_BITS)
+            return ZEQ_INVALID_NUMBER_BITS;
+        if (!writeData && bitCount > 0)
+            return ZEQ_NULL_WRITE_DATA_BUFFER_POINTER;
+        if (byteCount > ZEQ_MAX_SCAN_BYTES)
+            return ZEQ_INVALID_NUMBER_BYTES;
+        if (byteCount < ZEQ_BytesForBits(bitCount))
+            return ZEQ_NUMBER_BYTES_TOO_SMALL;
+        if (readData && !bytesRead)
+            return ZEQ_NULL_INPUT_OUTPUT_BUFFER_POINTER;
+        const auto exitState = zeqlib::ExitState(tapExitState);
+        if (!exitState)
+            return ZEQ_INVALID_TAP_CONTROLLER_STATE;
+        if (!a.initialised())
+            return ZEQ_FAILED_TO_SYNCHRONIZE_DEVICE_VXENG;
+        const TapState exit = *exitState;
+        const bool ir = instructionRegister != 0;
+        if (bitCount == 0) {
+            const TapState now = a.link().state();
+            if (now == TapState::ShiftDr || now == TapState::ShiftIr)
+                return ZEQ_INVALID_NUMBER_BITS;
+            a.emptyScan(ir, exit);
+            if (bytesRead)
+                *bytesRead = 0;
+            return ZEQ_SUCCESS;
+        }
+        const BitVector tdo = a.scan(ir, BitVector::fromBytes(writeData, bitCount), exit, readData != nullptr);
+        if (readData) {
+            tdo.toBytes(readData);
+            *bytesRead = ZEQ_BytesForBits(bitCount);
+        }
+        return ZEQ_SUCCESS;
+    });
 }

@@ -57,7 +57,10 @@ C_TYPES = {
 
 
 def test_every_argument_has_the_header_type(header):
-    prototypes = dict(re.findall(r"typedef ZEQ_STATUS ZEQJTAG_CALL (\w+)_fn\((.*?)\);", header, re.S))
+    # The 26; libzeqjtag's ZEQX_ extension calls are not the package's.
+    prototypes = {name: parameters for name, parameters in
+                  re.findall(r"typedef ZEQ_STATUS ZEQJTAG_CALL (\w+)_fn\((.*?)\);", header, re.S)
+                  if name.startswith("JTAG_")}
     assert tuple(prototypes) == _contract.ENTRY_POINTS
     for name, parameters in prototypes.items():
         types = [] if parameters.strip() == "void" else [

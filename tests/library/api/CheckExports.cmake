@@ -1,12 +1,19 @@
 # cmake -DLIBRARY=<libzeqjtag.so> -DHEADER=<zeqjtag.h> -P CheckExports.cmake
 # cmake -DLIBRARY=<ZEQJTAG.DLL> -DOBJDUMP=<mingw objdump> -DHEADER=<zeqjtag.h> -P CheckExports.cmake
 # The library's dynamic symbol table (a DLL's export table) must define
-# exactly the header's 26 entry points, under their plain names.
+# exactly the header's 26 entry points and its ZEQX_ extension calls, under
+# their plain names.
 file(READ ${HEADER} header)
 string(REGEX MATCHALL "X\\(JTAG_[A-Za-z]+\\)" entries "${header}")
 set(expected)
 foreach(entry IN LISTS entries)
   string(REGEX MATCH "JTAG_[A-Za-z]+" name "${entry}")
+  list(APPEND expected ${name})
+endforeach()
+list(LENGTH expected jtagCount)
+string(REGEX MATCHALL "X\\(ZEQX_[A-Za-z]+\\)" extensions "${header}")
+foreach(entry IN LISTS extensions)
+  string(REGEX MATCH "ZEQX_[A-Za-z]+" name "${entry}")
   list(APPEND expected ${name})
 endforeach()
 list(SORT expected)
@@ -45,7 +52,7 @@ endif()
 list(SORT defined)
 
 list(LENGTH expected expectedCount)
-if(NOT expectedCount EQUAL 26 OR NOT defined STREQUAL expected)
+if(NOT jtagCount EQUAL 26 OR NOT defined STREQUAL expected)
   message(FATAL_ERROR "exported: ${defined}\nexpected (${expectedCount}): ${expected}")
 endif()
-message(STATUS "libzeqjtag exports exactly the ${expectedCount} entry points")
+message(STATUS "libzeqjtag exports exactly the ${jtagCount} entry points and its extension (${expectedCount} names)")

@@ -1,0 +1,234 @@
+#include "SvfCommand.h"
+
+#include "LibrarySvfPort.h"
+#include "MismatchReport.h"
+#include "Output.h"
+#include "SvfPlayer.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+enum ExitStatus { Success = 0, Failed = 1, Usage = 2 };
+
+struct FileCloser {
+    void operator()(std::FILE *file) const { std::fclose(file); }
+};
+using File = std::unique_ptr<std::FILE, FileCloser>;
+
+int Refuse(const std::string &line)
+{
+    std::fflush(stdout);
+    std::fprintf(stderr, "zeqjtag: %s\n", line.c_str());
+    return Usage;
+}
+
+// The file, read twice: a regular file as it is; standard input copied
+// into a temporary file first, so neither pass holds it in memory.
+File OpenInput(const std::string &name, std::uint64_t &size, std::string &error)
+{
+    if (name == "-") {
+        File copy(std::tmpfile());
+        if (!copy) {
+            error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+            return nullptr;
+        }
+        std::vector<char> buffer(1 << 16);
+        std::size_t got = 0;
+        while ((got = std::fread(buffer.data(), 1, buffer.size(), stdin)) > 0)
+            if (std::fwrite(buffer.data(), 1, got, copy.get()) != got) {
+                error = std::string("cannot copy standard input: ") + std::strerror(errno);
+                return nullptr;
+            }
+        if (std::ferror(stdin) || std::fflush(copy.get()) != 0) {
+            error = "cannot read standard input";
+            return nullptr;
+        }
+        size = static_cast<std::uint64_t>(std::ftell(copy.get()));
+        std::rewind(copy.get());
+        return copy;
+    }
+    struct stat info {};
+    if (stat(name.c_str(), &info) != 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    // Read twice, so a FIFO or a device will not do.
+    if (!S_ISREG(info.st_mode)) {
+        error = "not a regular file";
+        return nullptr;
+    }
+    File file(std::fopen(name.c_str(), "rb"));
+    if (!file)
+        error = std::strerror(errno);
+    size = static_cast<std::uint64_t>(info.st_size);
+    return file;
+}
+
+// A bar on standard error, redrawn when its percentage changes.
+class ProgressBar {
+public:
+    ProgressBar(bool shown, std::uint64_t total) : shown_(shown), total_(total) {}
+    ~ProgressBar() { finish(); }
+
+    void show(std::uint64_t done)
+    {
+        if (!shown_)
+            return;
+        const int percent = total_ == 0 ? 100 : static_cast<int>(std::min<std::uint64_t>(done, total_) * 100 / total_);
+        if (percent == percent_)
+            return;
+        percent_ = percent;
+        const int filled = percent * Width / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d %%", std::string(static_cast<std::size_t>(filled), '#').c_str(),
+                     std::string(static_cast<std::size_t>(Width - filled), '.').c_str(), percent);
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    // Ends the bar's line, so what follows starts on a fresh one.
+    void finish()
+    {
+        if (drawn_)
+            std::fputc('\n', stderr);
+        drawn_ = false;
+    }
+
+private:
+    static constexpr int Width = 40;
+    bool shown_;
+    std::uint64_t total_;
+    int percent_ = -1;
+    bool drawn_ = false;
+};
+
+Json MismatchJson(const zeqsvf::Mismatch &mismatch)
+{
+    return {{"line", mismatch.line},
+            {"statement", std::string(zeqsvf::CommandName(mismatch.command))},
+            {"bits", mismatch.bits},
+            {"want", zeqsvf::HexText(mismatch.want, mismatch.bits)},
+            {"read", zeqsvf::HexText(mismatch.read, mismatch.bits)},
+            {"mask", zeqsvf::HexText(mismatch.mask, mismatch.bits)}};
+}
+
+// "1 scan", "2 scans".
+std::string Count(std::uint64_t n, const std::string &what)
+{
+    return std::to_string(n) + " " + what + (n == 1 ? "" : "s");
+}
+
+std::string Seconds(double seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", seconds);
+    return text;
+}
+
+} // namespace
+
+int RunSvf(Context &context, const Command &command)
+{
+    const std::string &name = command.file;
+    const bool json = context.options.format == OutputFormat::Json;
+    std::uint64_t size = 0;
+    std::string why;
+    const File file = OpenInput(name, size, why);
+    if (!file)
+        return Refuse(name + ": " + why);
+
+    zeqsvf::PlayOptions options;
+    options.machine.extension = LoadJtagExtension();
+    options.machine.trstPin = command.trst.has_value();
+    options.machine.startDivisor = context.options.divisor;
+    options.machine.frequencyOf = [](std::uint32_t divisor) -> std::optional<std::int32_t> {
+        std::int32_t hz = 0;
+        if (JTAG_GetClock(divisor, &hz) != ZEQ_SUCCESS)
+            return std::nullopt;
+        return hz;
+    };
+    options.keepGoing = command.keepGoing;
+
+    std::uint64_t statements = 0;
+    if (const auto error = zeqsvf::CheckSvf(file.get(), options, &statements)) {
+        std::fflush(stdout);
+        std::fprintf(stderr, "%s:%llu:%llu: %s\n", name.c_str(), static_cast<unsigned long long>(error->at.line),
+                     static_cast<unsigned long long>(error->at.column), error->what.c_str());
+        return Usage;
+    }
+    if (command.checkOnly) {
+        if (json) {
+            Json document = JsonDocument("svf");
+            document["file"] = name;
+            document["checked"] = true;
+            document["statements"] = statements;
+            PrintJson(document);
+        } else {
+            PrintLine(name + ": " + Count(statements, "statement") + ", nothing wrong");
+        }
+        return Success;
+    }
+    std::rewind(file.get());
+
+    const ZEQ_HANDLE handle = context.handle();
+    LibrarySvfPort port(handle, command.trst);
+    ProgressBar bar(!command.quiet && (command.progress || isatty(STDERR_FILENO)), size);
+    options.progress = [&bar](std::uint64_t done) { bar.show(done); };
+    options.mismatch = [&](const zeqsvf::Mismatch &mismatch) {
+        bar.finish();
+        std::fflush(stdout);
+        std::fputs(zeqsvf::MismatchText(name, mismatch).c_str(), stderr);
+    };
+    std::uint64_t line = 0;
+    options.statement = [&line](std::uint64_t at) { line = at; };
+    zeqsvf::PlaySummary summary;
+    try {
+        summary = zeqsvf::PlaySvf(file.get(), port, options);
+    } catch (const LibraryFailure &failure) {
+        // Scans that check nothing wait in the queue until a later call
+        // runs it: a failure there is reported at that later statement.
+        bar.finish();
+        std::fflush(stdout);
+        std::fprintf(stderr, "zeqjtag: %s:%llu: %s\n", name.c_str(), static_cast<unsigned long long>(line),
+                     DescribeFailure(failure).c_str());
+        return Failed;
+    } catch (const zeqsvf::SvfError &error) {
+        // The file changed between the passes.
+        bar.finish();
+        std::fprintf(stderr, "%s:%llu:%llu: %s\n", name.c_str(), static_cast<unsigned long long>(error.at.line),
+                     static_cast<unsigned long long>(error.at.column), error.what.c_str());
+        return Usage;
+    }
+    bar.finish();
+
+    const std::size_t mismatches = summary.mismatches.size();
+    if (json) {
+        Json document = JsonDocument("svf");
+        document["file"] = name;
+        document["statements"] = summary.statements;
+        document["scans"] = summary.scans;
+        document["bits"] = summary.bits;
+        document["checks"] = summary.checks;
+        document["seconds"] = summary.seconds;
+        document["stopped"] = summary.stopped;
+        document["mismatches"] = Json::array();
+        for (const zeqsvf::Mismatch &mismatch : summary.mismatches)
+            document["mismatches"].push_back(MismatchJson(mismatch));
+        PrintJson(document);
+    } else {
+        std::string line = name + ": " + Count(summary.statements, "statement") + ", " + Count(summary.scans, "scan") +
+                           ", " + Count(summary.bits, "bit") + ", " + Count(summary.checks, "check") + ", " +
+                           Seconds(summary.seconds);
+        if (mismatches > 0)
+            line += ", " + std::to_string(mismatches) + (mismatches == 1 ? " mismatch" : " mismatches");
+        if (summary.stopped)
+            line += ", stopped";
+        PrintLine(line);
+    }
+    return mismatches > 0 ? Failed : Success;
+}
