@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -26,4 +27,14 @@ std::optional<std::string> ReadStream(std::FILE *stream, std::string &error)
         return std::nullopt;
     }
     return text;
+}
+
+std::optional<std::string> ReadRegularFile(const std::string &path, std::string &error, bool *missing)
+{
+    std::uint64_t size = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> stream(OpenRegularFile(path, size, error, missing),
+                                                                  &std::fclose);
+    if (!stream)
+        return std::nullopt;
+    return ReadStream(stream.get(), error);
 }

@@ -3,6 +3,7 @@
 // (platform/FilesPosix.cpp, platform/FilesWindows.cpp). Every path is UTF-8.
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -14,6 +15,14 @@
 std::optional<std::string> ReadRegularFile(const std::string &path, std::string &error, bool *missing = nullptr);
 // The whole of an open stream (standard input), at most 16 MiB.
 std::optional<std::string> ReadStream(std::FILE *stream, std::string &error);
+// A regular file open for reading in binary mode, with its size in bytes;
+// null with the reason in `error` (and `missing` set when there is no such
+// file). A FIFO, a device or a folder is refused without waiting on it.
+std::FILE *OpenRegularFile(const std::string &path, std::uint64_t &size, std::string &error,
+                           bool *missing = nullptr);
+// A temporary file open for writing and reading, removed when closed; null
+// with the reason in `error`.
+std::FILE *OpenTemporaryFile(std::string &error);
 
 // Where the shipped data files are, in the build tree and installed alike:
 // share/zeqjtag beside the program's bin folder; on Windows share\zeqjtag

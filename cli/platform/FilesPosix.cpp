@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-std::optional<std::string> ReadRegularFile(const std::string &path, std::string &error, bool *missing)
+std::FILE *OpenRegularFile(const std::string &path, std::uint64_t &size, std::string &error, bool *missing)
 {
     // O_NONBLOCK: opening a FIFO with no writer would wait for one.
     const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -17,23 +17,30 @@ std::optional<std::string> ReadRegularFile(const std::string &path, std::string 
         if (missing != nullptr)
             *missing = errno == ENOENT;
         error = std::strerror(errno);
-        return std::nullopt;
+        return nullptr;
     }
     struct stat status {};
     if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         error = "not a regular file";
         close(fd);
-        return std::nullopt;
+        return nullptr;
     }
     std::FILE *stream = fdopen(fd, "rb");
     if (stream == nullptr) {
         error = std::strerror(errno);
         close(fd);
-        return std::nullopt;
+        return nullptr;
     }
-    auto text = ReadStream(stream, error);
-    std::fclose(stream);
-    return text;
+    size = static_cast<std::uint64_t>(status.st_size);
+    return stream;
+}
+
+std::FILE *OpenTemporaryFile(std::string &error)
+{
+    std::FILE *file = std::tmpfile();
+    if (file == nullptr)
+        error = std::strerror(errno);
+    return file;
 }
 
 std::string ShippedDataFolder()

@@ -81,6 +81,24 @@ std::string Describe(DWORD code)
 }
 
 
+// The handle as a C stream, which owns it from then on; on failure the
+// handle stays with `file`, to be closed there.
+std::FILE *StreamOf(Handle &file, int flags, const char *mode, std::string &error)
+{
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), flags | _O_BINARY);
+    if (fd < 0) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    file.release();
+    std::FILE *stream = _fdopen(fd, mode);
+    if (stream == nullptr) {
+        error = std::strerror(errno);
+        _close(fd);
+    }
+    return stream;
+}
+
 // %APPDATA%\zeqjtag\NAME, or empty without %APPDATA%.
 std::string UserFile(const char *name)
 {
@@ -92,12 +110,12 @@ std::string UserFile(const char *name)
 
 } // namespace
 
-std::optional<std::string> ReadRegularFile(const std::string &path, std::string &error, bool *missing)
+std::FILE *OpenRegularFile(const std::string &path, std::uint64_t &size, std::string &error, bool *missing)
 {
     const std::wstring wide = Wide(path);
     if (wide.empty() && !path.empty()) {
         error = "not a UTF-8 path";
-        return std::nullopt;
+        return nullptr;
     }
     // FILE_FLAG_BACKUP_SEMANTICS opens a folder too, to be refused below
     // with the words the POSIX side uses rather than "access denied".
@@ -109,7 +127,7 @@ std::optional<std::string> ReadRegularFile(const std::string &path, std::string 
         if (missing != nullptr)
             *missing = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND;
         error = Describe(code);
-        return std::nullopt;
+        return nullptr;
     }
     // Only a file on a disk: a console, a serial port (COM1, NUL) or a pipe
     // would be read until it ends, if ever.
@@ -117,24 +135,34 @@ std::optional<std::string> ReadRegularFile(const std::string &path, std::string 
     if (GetFileType(file.get()) != FILE_TYPE_DISK || !GetFileInformationByHandle(file.get(), &information) ||
         (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
         error = "not a regular file";
-        return std::nullopt;
+        return nullptr;
     }
-    // The handle becomes a C stream, which owns it from then on.
-    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(file.get()), _O_RDONLY | _O_BINARY);
-    if (fd < 0) {
-        error = std::strerror(errno);
-        return std::nullopt;
+    size = (static_cast<std::uint64_t>(information.nFileSizeHigh) << 32) | information.nFileSizeLow;
+    return StreamOf(file, _O_RDONLY, "rb", error);
+}
+
+std::FILE *OpenTemporaryFile(std::string &error)
+{
+    // Not tmpfile(): the C runtime's makes its file in the root of the
+    // drive, where a user may not write.
+    wchar_t folder[MAX_PATH + 1];
+    const DWORD length = GetTempPathW(MAX_PATH + 1, folder);
+    wchar_t name[MAX_PATH];
+    if (length == 0 || length > MAX_PATH || GetTempFileNameW(folder, L"zeq", 0, name) == 0) {
+        error = Describe(GetLastError());
+        return nullptr;
     }
-    file.release();
-    std::FILE *stream = _fdopen(fd, "rb");
-    if (stream == nullptr) {
-        error = std::strerror(errno);
-        _close(fd);
-        return std::nullopt;
+    // The system removes it when its last handle closes, however the
+    // program ends.
+    Handle file(CreateFileW(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+    if (file.get() == INVALID_HANDLE_VALUE) {
+        file.release();
+        error = Describe(GetLastError());
+        DeleteFileW(name);
+        return nullptr;
     }
-    auto text = ReadStream(stream, error);
-    std::fclose(stream);
-    return text;
+    return StreamOf(file, _O_RDWR, "w+b", error);
 }
 
 std::string ShippedDataFolder()

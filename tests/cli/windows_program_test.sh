@@ -138,6 +138,32 @@ JSON
     zeq_appdata "$appdata" "${board[@]}" chain
     expect 0
     ;;
+svf)
+    # Board B's four IDCODEs after Test-Logic-Reset (97 bits: device 2 is in
+    # BYPASS), played from a file whose folder the ANSI code page cannot spell
+    # and from standard input, which goes through a temporary file.
+    mkdir "$work/ベクタ"
+    svf="$work/ベクタ/ids.svf"
+    printf 'STATE RESET;\r\nSDR 97 TDI(0) TDO(974008EE06C5A126020F30DD);\r\n' >"$svf"
+    zeq "${board[@]}" svf "$svf"
+    expect 0
+    grep -qF "$svf: 2 statements, 1 scan, 97 bits, 1 check, " <<<"$out" || fail "svf printed: $out"
+    "$emulator" "$exe" "${board[@]}" svf - <"$svf" >"$work/out" 2>"$work/err"
+    status=$?
+    out=$(cat "$work/out")
+    err=$(cat "$work/err")
+    expect 0
+    grep -q "^-: 2 statements, 1 scan, 97 bits, 1 check, " <<<"$out" || fail "svf - printed: $out"
+    # One bit wrong: the mismatch at its line, exit status 1.
+    sed -i 's/020F30DD/020F30DC/' "$svf"
+    zeq "${board[@]}" svf "$svf"
+    expect 1
+    has "$err" "$svf:2: TDO mismatch in SDR (97 bits)"
+    # Played twice, so only a regular file will do.
+    zeq "${board[@]}" svf NUL
+    expect 2
+    has "$err" "zeqjtag: NUL: not a regular file"
+    ;;
 folder)
     # Unpacked anywhere, as from the zip: ZEQJTAG.DLL and share\zeqjtag found
     # beside the program in a folder named beyond the ANSI code page.
