@@ -80,7 +80,6 @@ std::string Describe(DWORD code)
     return said.empty() ? "Windows error " + std::to_string(code) : said;
 }
 
-
 // The handle as a C stream, which owns it from then on; on failure the
 // handle stays with `file`, to be closed there.
 std::FILE *StreamOf(Handle &file, int flags, const char *mode, std::string &error)
