@@ -114,7 +114,9 @@ IrFindings DecideIrLengths(const std::vector<IrExpectation> &devices, std::optio
             break;
         const std::uint64_t capture = CaptureAt(captured, offset, *length);
         findings.devices[i].capture = capture;
-        findings.devices[i].captureOk = devices[i].capture ? capture == *devices[i].capture : (capture & 3u) == 1u;
+        const std::uint64_t mask = devices[i].captureMask;
+        findings.devices[i].captureOk =
+            devices[i].capture ? (capture & mask) == (*devices[i].capture & mask) : (capture & 3u) == 1u;
         offset += *length;
     }
     return findings;

@@ -37,6 +37,7 @@ enum class IrLengthSource { Undecided, Database, Derived };
 struct IrExpectation {
     std::optional<unsigned> irlen;
     std::optional<std::uint64_t> capture;
+    std::uint64_t captureMask = ~std::uint64_t{0}; // bits of capture that are checked
 };
 
 struct IrDeviceFinding {

@@ -25,6 +25,8 @@ struct PartEntry {
     unsigned irlen = 0;
     std::uint64_t idcodeOpcode = 0;
     std::optional<std::uint64_t> irCapture;
+    std::uint64_t irCaptureMask = ~std::uint64_t{0}; // the capture bits that are known
+    std::string source;                              // the BSDL file it comes from; empty for a database's
 
     bool operator==(const PartEntry &) const = default;
 };

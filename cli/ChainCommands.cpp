@@ -28,6 +28,24 @@ std::string SourceName(IrLengthSource source)
     return {};
 }
 
+// A length the database gave came from a BSDL file when the part did.
+std::string LengthSourceName(IrLengthSource source, const PartEntry *part)
+{
+    if (source == IrLengthSource::Database && part && !part->source.empty())
+        return "bsdl";
+    return SourceName(source);
+}
+
+// The part's name, and the BSDL file that named it.
+std::string PartText(const PartEntry *part)
+{
+    if (!part)
+        return "-";
+    if (part->source.empty())
+        return part->part;
+    return part->part + " (" + part->source.substr(part->source.rfind('/') + 1) + ")";
+}
+
 std::string CaptureBits(std::uint64_t capture, unsigned length)
 {
     std::string bits;
@@ -81,7 +99,11 @@ Json ChainJson(const Context &context, const ChainIdentity &chain)
         device["manufacturer"] = idcode ? ManufacturerJson(*idcode) : Json(nullptr);
         device["part"] = chain.parts[i] ? Json(chain.parts[i]->part) : Json(nullptr);
         device["irlen"] = ir.irlen ? Json(*ir.irlen) : Json(nullptr);
-        device["irlen_source"] = ir.source == IrLengthSource::Undecided ? Json(nullptr) : Json(SourceName(ir.source));
+        device["irlen_source"] = ir.source == IrLengthSource::Undecided
+                                     ? Json(nullptr)
+                                     : Json(LengthSourceName(ir.source, chain.parts[i]));
+        device["bsdl_file"] = chain.parts[i] && !chain.parts[i]->source.empty() ? Json(chain.parts[i]->source)
+                                                                                 : Json(nullptr);
         device["ir_capture_ok"] = ir.captureOk ? Json(*ir.captureOk) : Json(nullptr);
         document["devices"].push_back(device);
     }
@@ -99,12 +121,13 @@ std::vector<std::string> ChainText(const Context &context, const ChainIdentity &
     for (std::size_t i = 0; i < count; ++i) {
         const std::optional<std::uint32_t> &idcode = chain.walk.registers[i];
         const IrDeviceFinding &ir = chain.ir.devices[i];
-        std::string irText = ir.irlen ? std::to_string(*ir.irlen) + " (" + SourceName(ir.source) + ")" : "?";
+        std::string irText =
+            ir.irlen ? std::to_string(*ir.irlen) + " (" + LengthSourceName(ir.source, chain.parts[i]) + ")" : "?";
         std::string capture = "-";
         if (ir.capture && ir.irlen)
             capture = CaptureBits(*ir.capture, *ir.irlen) + (*ir.captureOk ? " ok" : " UNEXPECTED");
         rows.push_back({std::to_string(i + 1), idcode ? Hex32(*idcode) : "BYPASS",
-                        idcode ? ManufacturerText(*idcode) : "-", chain.parts[i] ? chain.parts[i]->part : "-", irText,
+                        idcode ? ManufacturerText(*idcode) : "-", PartText(chain.parts[i]), irText,
                         capture});
     }
     for (const std::string &line : Columns(rows))
@@ -136,9 +159,11 @@ std::vector<std::string> OpenOcdLines(const Context &context, const ChainIdentit
         }
         const PartEntry *part = chain.parts[i];
         if (part && part->irCapture && lengths[i] <= 32) {
+            // A BSDL capture with X bits masks them out.
+            const std::uint64_t mask = ((std::uint64_t{1} << lengths[i]) - 1) & part->irCaptureMask;
             std::snprintf(line, sizeof line, " -ircapture 0x%llx -irmask 0x%llx",
-                          static_cast<unsigned long long>(*part->irCapture),
-                          static_cast<unsigned long long>((std::uint64_t{1} << lengths[i]) - 1));
+                          static_cast<unsigned long long>(*part->irCapture & mask),
+                          static_cast<unsigned long long>(mask));
             text += line;
         }
         lines.push_back(text);

@@ -26,7 +26,8 @@ ChainIdentity IdentifyChain(ZEQ_HANDLE handle, const PartsDatabase &parts)
     for (const std::optional<std::uint32_t> &idcode : chain.walk.registers) {
         const PartEntry *part = idcode ? FindPart(parts, *idcode) : nullptr;
         chain.parts.push_back(part);
-        expectations.push_back(part ? IrExpectation{part->irlen, part->irCapture} : IrExpectation{});
+        expectations.push_back(part ? IrExpectation{part->irlen, part->irCapture, part->irCaptureMask}
+                                    : IrExpectation{});
     }
 
     // The data scan left every instruction register as Test-Logic-Reset set it.

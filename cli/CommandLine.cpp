@@ -39,6 +39,9 @@ Commands:
                         --keep-going; --check only checks; --trst names the
                         pin that drives TRST (upper1 for the openocd
                         initialisation)
+  bsdl FILE [--package NAME]
+                        the part a BSDL file describes: instructions, IDCODE,
+                        boundary register and ports (no adapter is opened)
 
 Options:
   -a, --adapter NAME    the adapter by name (default: the first adapter)
@@ -51,6 +54,8 @@ Options:
       --format text|json|console
                         console: the bench console's own log lines (chain, idcode)
       --parts FILE      a parts database searched before the others
+      --bsdl-dir DIR    BSDL files that name parts, searched before the
+                        databases (then $XDG_DATA_HOME/zeqjtag/bsdl)
   -h, --help            this text
       --version         this program's version
 
@@ -97,7 +102,7 @@ struct CommandName {
     const char *name;
     CommandKind kind;
 };
-constexpr std::array<CommandName, 15> CommandNames = {{{"list", CommandKind::List},
+constexpr std::array<CommandName, 16> CommandNames = {{{"list", CommandKind::List},
                                                        {"version", CommandKind::Version},
                                                        {"errors", CommandKind::Errors},
                                                        {"chain", CommandKind::Chain},
@@ -111,7 +116,8 @@ constexpr std::array<CommandName, 15> CommandNames = {{{"list", CommandKind::Lis
                                                        {"reset", CommandKind::Reset},
                                                        {"run", CommandKind::Run},
                                                        {"shell", CommandKind::Shell},
-                                                       {"svf", CommandKind::Svf}}};
+                                                       {"svf", CommandKind::Svf},
+                                                       {"bsdl", CommandKind::Bsdl}}};
 
 UsageError Bad(const Command &command, const std::string &what)
 {
@@ -177,6 +183,10 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
             if (!pin || value->find('=') != std::string::npos)
                 return Bad(command, "--trst " + *value + ": not a pin (lower1..4 or upper1..4)");
             command.trst = *pin;
+        } else if (command.kind == CommandKind::Bsdl && MatchOption(w, "--package", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            command.package = *value;
         } else if (word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]))) {
             return Bad(command, "unknown option " + word);
         } else {
@@ -249,6 +259,7 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
         return std::nullopt;
     case CommandKind::Run:
     case CommandKind::Svf:
+    case CommandKind::Bsdl:
         if (auto error = expect(1))
             return error;
         if (command.progress && command.quiet)
@@ -362,6 +373,10 @@ std::variant<Invocation, Request, UsageError> ParseCommandLine(const std::vector
             if (error)
                 return *error;
             options.partsFile = *value;
+        } else if (MatchOption(w, "--bsdl-dir", "", value, error)) {
+            if (error)
+                return *error;
+            options.bsdlFolder = *value;
         } else {
             commandWords.push_back(word);
             ++w.at;

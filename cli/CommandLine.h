@@ -20,9 +20,11 @@ struct GlobalOptions {
     std::uint32_t divisor = 5; // the console's start value
     OutputFormat format = OutputFormat::Text;
     std::optional<std::string> partsFile;
+    std::optional<std::string> bsdlFolder; // BSDL files that name parts
 };
 
-enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run, Shell, Svf };
+enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run,
+                         Shell, Svf, Bsdl };
 
 struct Command {
     CommandKind kind = CommandKind::List;
@@ -43,7 +45,7 @@ struct Command {
     std::uint32_t number = 0;
     // loopback
     bool on = false;
-    // run, svf
+    // run, svf, bsdl
     std::string file;
     // svf
     bool keepGoing = false;
@@ -52,13 +54,15 @@ struct Command {
     bool checkOnly = false;
     std::optional<PinSetting> trst; // its level unused: TRST is low while asserted
 
+    // bsdl
+    std::optional<std::string> package;
 
     // Whether the command works on an opened adapter.
     bool needsAdapter() const
     {
         return kind != CommandKind::List && kind != CommandKind::Version && kind != CommandKind::Errors &&
                kind != CommandKind::Run && kind != CommandKind::Shell &&
-               kind != CommandKind::Svf;
+               kind != CommandKind::Svf && kind != CommandKind::Bsdl;
     }
 };
 

@@ -1,5 +1,7 @@
 #include "Commands.h"
 
+#include "BsdlCommand.h"
+#include "LibraryText.h"
 #include "Output.h"
 #include "StatusCodeName.h"
 #include "ZeqVersion.h"
@@ -155,6 +157,8 @@ void RunCommand(Context &context, const Command &command)
         return RunPulses(context, command);
     case CommandKind::Reset:
         return RunReset(context);
+    case CommandKind::Bsdl:
+        return RunBsdl(context.options, command);
     case CommandKind::Run:
     case CommandKind::Shell:
     case CommandKind::Svf:

@@ -29,6 +29,17 @@ std::optional<std::string> ReadStream(std::FILE *stream, std::string &error)
     return text;
 }
 
+std::filesystem::path PathOf(const std::string &utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::optional<std::string> ReadRegularFile(const std::string &path, std::string &error, bool *missing)
 {
     std::uint64_t size = 0;

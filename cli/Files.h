@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,10 +32,19 @@ std::string ShippedDataFolder();
 // $XDG_CONFIG_HOME/zeqjtag/parts.json, or ~/.config/zeqjtag/parts.json; on
 // Windows %APPDATA%\zeqjtag\parts.json. Empty when no variable is set.
 std::string UserPartsFile();
+// The user's BSDL files: $XDG_DATA_HOME/zeqjtag/bsdl, or
+// ~/.local/share/zeqjtag/bsdl; on Windows %APPDATA%\zeqjtag\bsdl. Empty
+// when no variable is set.
+std::string UserBsdlFolder();
 // The shell's history: $XDG_STATE_HOME/zeqjtag/history, or
 // ~/.local/state/zeqjtag/history; on Windows %APPDATA%\zeqjtag\history.
 // Empty when no variable is set.
 std::string HistoryFile();
+
+// A UTF-8 path as std::filesystem takes it, and back: its narrow string
+// is in the ANSI code page on Windows, which cannot spell every name.
+std::filesystem::path PathOf(const std::string &utf8);
+std::string Utf8Of(const std::filesystem::path &path);
 
 // The command line's words after the program's name, in UTF-8 (on Windows
 // from the wide command line: argv holds the ANSI code page's lossy copy).

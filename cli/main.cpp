@@ -1,6 +1,8 @@
 // zeqjtag: the bench on the command line, over the same 26 entry points as
 // the console, loaded the same way (all or nothing, never from the current
 // folder).
+#include "BsdlCommand.h"
+#include "BsdlParts.h"
 #include "Commands.h"
 #include "Files.h"
 #include "Script.h"
@@ -23,11 +25,17 @@ int Fail(int status, const std::string &line)
     return status;
 }
 
-// The databases in the order they are searched: the one named on the
-// command line, the user's, the shipped one. A file named, or present but
+// The parts in the order they are searched: the BSDL files of --bsdl-dir and
+// of the user's folder, then the databases: the one named on the command
+// line, the user's, the shipped one. A file named, or present but
 // unusable, is an error; an absent user's or shipped file is not.
 bool LoadParts(const GlobalOptions &options, PartsDatabase &parts, std::string &error)
 {
+    // A BSDL file describes the very part, so its folders come first.
+    if (options.bsdlFolder && !LoadBsdlParts(*options.bsdlFolder, true, parts, error))
+        return false;
+    if (const std::string user = UserBsdlFolder(); !user.empty() && !LoadBsdlParts(user, false, parts, error))
+        return false;
     struct Source {
         std::string path;
         bool required;
@@ -144,6 +152,16 @@ int main(int argc, char **argv)
     if (const auto *error = std::get_if<UsageError>(&parsed))
         return Fail(Usage, error->line);
     const Invocation &invocation = std::get<Invocation>(parsed);
+
+    // Reading a BSDL file needs no adapter, nor the library.
+    if (invocation.command.kind == CommandKind::Bsdl) {
+        try {
+            RunBsdl(invocation.options, invocation.command);
+        } catch (const LateUsageError &error) {
+            return Fail(Usage, error.line);
+        }
+        return Success;
+    }
 
     std::vector<ScriptCommand> script;
     if (invocation.command.kind == CommandKind::Run)

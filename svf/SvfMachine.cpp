@@ -243,11 +243,17 @@ void SvfMachine::state(const Statement &s, std::vector<Step> &steps)
     std::vector<bool> tms;
     Tap at = state_;
     for (const Tap next : s.path) {
-        const auto level = TmsBetween(at, next);
-        if (!level)
+        if (const auto level = TmsBetween(at, next)) {
+            tms.push_back(*level);
+        } else if (IsStable(next) && (IsStable(at) || next == Tap::Reset)) {
+            // Between stable states, and to RESET from anywhere, the walk
+            // SVF names by default.
+            const std::vector<bool> walk = DefaultPath(at, next);
+            tms.insert(tms.end(), walk.begin(), walk.end());
+        } else {
             throw SvfError{s.at, "STATE: " + std::string(TapName(next)) + " does not follow " +
                                      std::string(TapName(at)) + " in one clock"};
-        tms.push_back(*level);
+        }
         at = next;
     }
     walk(s, std::move(tms), steps, "STATE with a path");

@@ -65,6 +65,15 @@ std::string UserPartsFile()
     return {};
 }
 
+std::string UserBsdlFolder()
+{
+    if (const char *data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
+        return std::string(data) + "/zeqjtag/bsdl";
+    if (const char *home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
+        return std::string(home) + "/.local/share/zeqjtag/bsdl";
+    return {};
+}
+
 std::string HistoryFile()
 {
     if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')

@@ -191,6 +191,11 @@ std::string UserPartsFile()
     return UserFile("parts.json");
 }
 
+std::string UserBsdlFolder()
+{
+    return UserFile("bsdl");
+}
+
 std::string HistoryFile()
 {
     return UserFile("history");

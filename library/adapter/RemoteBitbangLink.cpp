@@ -76,7 +76,7 @@ void RemoteBitbangLink::disconnect()
     failed_ = false;
     out_.clear();
     sinks_.clear();
-    sinkIndex_ = sinkFilled_ = answersDue_ = 0;
+    sinkIndex_ = sinkFilled_ = answersDue_ = answersQueued_ = 0;
 }
 
 void RemoteBitbangLink::fail(const std::string &why)
@@ -85,7 +85,7 @@ void RemoteBitbangLink::fail(const std::string &why)
     socket_.close();
     out_.clear();
     sinks_.clear();
-    sinkIndex_ = sinkFilled_ = answersDue_ = 0;
+    sinkIndex_ = sinkFilled_ = answersDue_ = answersQueued_ = 0;
     throw LinkError(label_ + ": remote_bitbang target at " + where() + ": " + why);
 }
 
@@ -118,6 +118,7 @@ void RemoteBitbangLink::clock(bool tms, bool tdi, BitVector *tdo)
             sinks_.push_back({tdo, 0});
         ++sinks_.back().count;
         ++answersDue_;
+        ++answersQueued_;
     }
     // TRST holds every controller in Test-Logic-Reset.
     state_ = trstAsserted_ ? TapState::TestLogicReset : zeqsim::NextTapState(state_, tms);
@@ -165,7 +166,7 @@ void RemoteBitbangLink::flush()
     if (answersDue_ == 0) {
         queue(zeqrbb::ReadTdo);
         sinks_.push_back({nullptr, 1});
-        answersDue_ = 1;
+        answersDue_ = answersQueued_ = 1;
     }
     exchange(true);
 }
@@ -224,7 +225,7 @@ void RemoteBitbangLink::exchange(bool awaitAnswers)
     if (out_.empty() && !(awaitAnswers && answersDue_ > 0))
         return;
     std::string error;
-    if (answersDue_ == 0) {
+    if (answersDue_ == answersQueued_) {
         // Every answer asked for so far has been read, so anything waiting
         // now is more than the target was asked for: the answers are out of step.
         char early = 0;
@@ -284,6 +285,7 @@ void RemoteBitbangLink::exchange(bool awaitAnswers)
     }
     bytesSent_ += out_.size();
     out_.clear();
+    answersQueued_ = 0;
     if (waits)
         ++roundTrips_;
     if (answersDue_ == 0) {

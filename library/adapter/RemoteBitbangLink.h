@@ -98,7 +98,8 @@ private:
     std::vector<Sink> sinks_;
     std::size_t sinkIndex_ = 0; // the sink the next answer goes to
     std::size_t sinkFilled_ = 0;
-    std::size_t answersDue_ = 0;
+    std::size_t answersDue_ = 0;    // for every 'R' sent or queued
+    std::size_t answersQueued_ = 0; // for the 'R's still in out_
     std::vector<char> in_;
     std::uint64_t roundTrips_ = 0;
     std::uint64_t bytesSent_ = 0;

@@ -210,6 +210,18 @@ TEST(IrLengths, ACaptureThatBreaksItsEntryOrTheTrailing01IsFlagged)
     EXPECT_EQ(findings.devices[1].captureOk, false); // ends in 11
 }
 
+// A BSDL file's capture "1X01": the X bit may be either, the others must hold.
+TEST(IrLengths, CaptureBitsOutsideTheMaskAreNotChecked)
+{
+    const std::vector<IrExpectation> devices = {{4, 0b1001, 0b1011}, {4, 0b1001, 0b1011}, {4, 0b1001, 0b1011}};
+    const IrFindings findings =
+        DecideIrLengths(devices, 12, Captured({{0b1101, 4}, {0b1001, 4}, {0b0101, 4}}));
+    ASSERT_TRUE(findings.decided);
+    EXPECT_EQ(findings.devices[0].captureOk, true);
+    EXPECT_EQ(findings.devices[1].captureOk, true);
+    EXPECT_EQ(findings.devices[2].captureOk, false); // its first bit is 0 where the file says 1
+}
+
 TEST(IrLengths, WhatCannotBeDecidedIsSaidNotGuessed)
 {
     const TByteArray captured = Captured({{0b01, 5}, {0b01, 7}, {0b01, 4}});

@@ -10,9 +10,11 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -32,7 +34,8 @@ protected:
     void SetUp() override
     {
         // The user's own parts database stays out of the tests.
-        environment = {"XDG_CONFIG_HOME=" + TempPath("xdg"), "HOME=" + TempPath("home")};
+        environment = {"XDG_CONFIG_HOME=" + TempPath("xdg"), "HOME=" + TempPath("home"),
+                       "XDG_DATA_HOME=" + TempPath("data")};
     }
     void TearDown() override
     {
@@ -97,13 +100,16 @@ std::string OneAdapter(const std::string &chain, const std::string &extra = "")
 // The devices of ZW4402D B, TDO end first, as `chain --json` lists them.
 const json BoardB = json::parse(R"J([
   {"position": 1, "idcode": "0x020F30DD", "manufacturer": {"bank": 1, "code": 110, "name": "Altera"},
-   "part": "EP4CE22 (Cyclone IV E)", "irlen": 10, "irlen_source": "database", "ir_capture_ok": true},
+   "part": "EP4CE22 (Cyclone IV E)", "irlen": 10, "irlen_source": "database", "bsdl_file": null,
+   "ir_capture_ok": true},
   {"position": 2, "idcode": null, "manufacturer": null, "part": null,
-   "irlen": 8, "irlen_source": "derived", "ir_capture_ok": true},
+   "irlen": 8, "irlen_source": "derived", "bsdl_file": null, "ir_capture_ok": true},
   {"position": 3, "idcode": "0x0362D093", "manufacturer": {"bank": 1, "code": 73, "name": "Xilinx"},
-   "part": "XC7A35T (Artix-7)", "irlen": 6, "irlen_source": "database", "ir_capture_ok": true},
+   "part": "XC7A35T (Artix-7)", "irlen": 6, "irlen_source": "database", "bsdl_file": null,
+   "ir_capture_ok": true},
   {"position": 4, "idcode": "0x4BA00477", "manufacturer": {"bank": 5, "code": 59, "name": "ARM Ltd."},
-   "part": "ADIv5 JTAG-DP (Cortex-M debug port)", "irlen": 4, "irlen_source": "database", "ir_capture_ok": true}])J");
+   "part": "ADIv5 JTAG-DP (Cortex-M debug port)", "irlen": 4, "irlen_source": "database", "bsdl_file": null,
+   "ir_capture_ok": true}])J");
 
 const std::vector<std::string> BoardBNewtaps = {
     "# ZW4402D B (location 274), TDO end first",
@@ -484,6 +490,215 @@ TEST_F(Cli, OpenOcdTakesTheEmittedDeclarations)
         EXPECT_EQ(all.find(fault), std::string::npos) << fault << "\n" << all;
     for (const char *found :
          {"tap/device found: 0x020f30dd", "tap/device found: 0x0362d093", "tap/device found: 0x4ba00477"})
+        EXPECT_NE(all.find(found), std::string::npos) << found << "\n" << all;
+}
+
+// A real vendor file read as its user reads it: the summary a bench engineer
+// wants and the JSON a script takes. No adapter is touched.
+TEST_F(Cli, BsdlShowsThePartOfARealFile)
+{
+    const std::string file = ZEQ_BSDL_DATA "/BSDLLCMXO2-256HCQFN32.BSM";
+    const std::vector<std::string> lines = Lines(ok({"bsdl", file}));
+    const auto has = [&](const std::string &line) {
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    };
+    ASSERT_GT(lines.size(), 40u);
+    EXPECT_EQ(lines[0], "LCMXO2_256HC_QFN32 (" + file + ")");
+    for (const char *line :
+         {"  package   qfn32", "  uses      STD_1149_1_2001",
+          "  TAP       TDI TDI, TDO TDO, TMS TMS, TCK TCK, TRST - (TCK up to 25 MHz)",
+          "  IDCODE    0000 0001001010111000 00000100001 1  0x012B8043  Lattice Semi. (bank 1, code 33)",
+          "  boundary  104 cells", "instruction register: 8 bits, captures XXXXXX01", "  BYPASS                11111111",
+          "  SAMPLE                00011100", "  EXTEST                00010101",
+          "ports: 22 signals and 10 linkage (power, analog, unscanned)",
+          "  port  dir    pins  input  output  control", "  PT8C  inout  28    95     95      94",
+          "  TDO   out    1     -      -       -"})
+        EXPECT_TRUE(has(line)) << line;
+
+    const json part = json::parse(ok({"bsdl", file, "--json"}));
+    EXPECT_EQ(part["schema"], 1);
+    EXPECT_EQ(part["command"], "bsdl");
+    EXPECT_EQ(part["entity"], "LCMXO2_256HC_QFN32");
+    EXPECT_EQ(part["package"], "qfn32");
+    EXPECT_EQ(part["instruction_length"], 8);
+    EXPECT_EQ(part["instructions"]["IDCODE"], json::parse(R"(["11100000"])"));
+    EXPECT_EQ(part["instructions"]["PRIVATE"].size(), 75u);
+    EXPECT_EQ(part["private_instructions"], json::parse(R"(["PRIVATE"])"));
+    EXPECT_EQ(part["idcode_register"], "00000001001010111000000001000011");
+    EXPECT_EQ(part["boundary_length"], 104);
+    ASSERT_EQ(part["boundary"].size(), 104u);
+    EXPECT_EQ(part["boundary"][95], json::parse(R"({"cell": 95, "type": "BC_7", "port": "PT8C", "function": "BIDIR",
+        "safe": "X", "control_cell": 94, "disable_value": 1, "disable_result": "Z"})"));
+    EXPECT_EQ(part["boundary"][94], json::parse(R"({"cell": 94, "type": "BC_2", "port": null, "function": "CONTROL",
+        "safe": "1", "control_cell": null, "disable_value": null, "disable_result": null})"));
+    EXPECT_EQ(part["ports"]["PT8C"], json::parse(R"({"direction": "inout", "pins": ["28"], "input_cell": 95,
+        "output_cell": 95, "control_cell": 94})"));
+    EXPECT_EQ(part["ports"]["GND(2)"]["pins"], json::parse(R"(["22"])"));
+    EXPECT_EQ(part["ports"].size(), 32u);
+}
+
+// A file that cannot be read is one line with its place, and exit status 2.
+TEST_F(Cli, BsdlRefusesABadFileWithItsLine)
+{
+    std::ifstream in(ZEQ_BSDL_DATA "/BSDLLCMXO2-256HCQFN32.BSM", std::ios::binary);
+    const std::string real((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto lineOf = [&](const std::string &text, const std::string &marker) {
+        return std::to_string(std::count(text.begin(), text.begin() + text.find(marker), '\n') + 1);
+    };
+    const auto variant = [&](const std::vector<std::pair<std::string, std::string>> &replacements) {
+        std::string text = real;
+        for (const auto &[from, to] : replacements)
+            text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    const std::string shorter = write("shorter.bsd", variant({{"entity is 104;", "entity is 105;"}}));
+    fails({"bsdl", shorter}, 2,
+          shorter + ":" + lineOf(real, "attribute BOUNDARY_REGISTER") +
+              ": BOUNDARY_LENGTH is 105, but cell 104 is not listed");
+    // A cell from a vendor's package names the package.
+    const std::string vendor =
+        write("vendor.bsd", variant({{"use STD_1149_1_2001.all;", "use STD_1149_1_2001.all; use LSC_CELLS.all;"},
+                                     {"\"0 (BC_1, *, internal, 1)\"", "\"0 (LSC_1, *, internal, 1)\""}}));
+    fails({"--json", "bsdl", vendor}, 2,
+          vendor + ":" + lineOf(real, "\"0 (BC_1") +
+              ": cell 0: cell type LSC_1 is not a standard cell; it comes from the file's package LSC_CELLS, which "
+              "is not built in");
+    const std::string file = ZEQ_BSDL_DATA "/BSDLLCMXO2-256HCQFN32.BSM";
+    fails({"bsdl", file, "--package", "tqfp100"}, 2, file + ": no package tqfp100: the file maps qfn32");
+    fails({"bsdl", TempPath("absent.bsd")}, 2, TempPath("absent.bsd") + ": No such file or directory");
+    fails({"bsdl"}, 2, "bsdl: missing operand");
+    fails({"bsdl", file, "--irlen", "8"}, 2, "bsdl: unknown option --irlen");
+}
+
+// A small part of the bench's own, its IDCODE's version bits X and one
+// capture bit X; the IDCODE instruction has two opcodes.
+const char *const BenchWidget = R"BSDL(-- a part of the bench's own
+entity BENCH_WIDGET is
+  generic (PHYSICAL_PIN_MAP : string := "DIE");
+  port (TCK, TMS, TDI : in bit; TDO : out bit; LED : out bit);
+  use STD_1149_1_2013.all;
+  attribute PIN_MAP of BENCH_WIDGET : entity is PHYSICAL_PIN_MAP;
+  constant DIE : PIN_MAP_STRING := "TCK:1, TMS:2, TDI:3, TDO:4, LED:5";
+  attribute INSTRUCTION_LENGTH of BENCH_WIDGET : entity is 4;
+  attribute INSTRUCTION_OPCODE of BENCH_WIDGET : entity is
+    "BYPASS (1111), IDCODE (0011, 0111), EXTEST (0000), SAMPLE (0001)";
+  attribute INSTRUCTION_CAPTURE of BENCH_WIDGET : entity is "1X01";
+  attribute IDCODE_REGISTER of BENCH_WIDGET : entity is
+    "XXXX" & "0000000000000001" & "00000001111" & "1";
+  attribute BOUNDARY_LENGTH of BENCH_WIDGET : entity is 2;
+  attribute BOUNDARY_REGISTER of BENCH_WIDGET : entity is
+    "1 (BC_1, LED, output3, X, 0, 0, PULL0), 0 (BC_1, *, control, 0)";
+end BENCH_WIDGET;
+)BSDL";
+
+// The real Lattice file, the bench's widget and a file that is no BSDL.
+void WriteBsdlFolder(const std::string &folder)
+{
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(ZEQ_BSDL_DATA "/BSDLLCMXO2-256HCQFN32.BSM", folder + "/BSDLLCMXO2-256HCQFN32.BSM");
+    std::ofstream(folder + "/widget.bsdl", std::ios::binary) << BenchWidget;
+    std::ofstream(folder + "/notes.txt") << "not BSDL, not read";
+}
+
+const char *const BsdlChain = R"([
+        {"ir_length": 4, "idcode": "0x4BA00477", "idcode_opcode": "0b1110"},
+        {"ir_length": 4, "idcode": "0x5000101F", "idcode_opcode": "0b0011", "ir_capture": "0b1101"},
+        {"ir_length": 8, "idcode": "0x012B8043", "idcode_opcode": "0b11100000", "ir_capture": "0b10110101"},
+        {"ir_length": 6}])";
+
+// BSDL files name the parts of a chain, give their lengths and captures, and
+// say which file matched: from --bsdl-dir, or from the user's folder.
+TEST_F(Cli, BsdlFilesNameThePartsOfAChain)
+{
+    configure(OneAdapter(BsdlChain));
+    EXPECT_EQ(chainJson({})["irlen_decided"], false);
+
+    const std::string folder = TempPath("bsdl");
+    WriteBsdlFolder(folder);
+    const std::string lattice = folder + "/BSDLLCMXO2-256HCQFN32.BSM";
+    const std::string widget = folder + "/widget.bsdl";
+
+    const json chain = chainJson({"--bsdl-dir", folder});
+    EXPECT_EQ(chain["irlen_decided"], true);
+    const json &devices = chain["devices"];
+    ASSERT_EQ(devices.size(), 4u);
+    EXPECT_EQ(devices[0]["irlen_source"], "derived");
+    EXPECT_EQ(devices[0]["irlen"], 6);
+    EXPECT_EQ(devices[1]["part"], "LCMXO2_256HC_QFN32");
+    EXPECT_EQ(devices[1]["irlen"], 8);
+    EXPECT_EQ(devices[1]["irlen_source"], "bsdl");
+    EXPECT_EQ(devices[1]["bsdl_file"], lattice);
+    EXPECT_EQ(devices[1]["ir_capture_ok"], true);
+    EXPECT_EQ(devices[2]["part"], "BENCH_WIDGET");
+    EXPECT_EQ(devices[2]["bsdl_file"], widget);
+    EXPECT_EQ(devices[2]["ir_capture_ok"], true);
+    EXPECT_EQ(devices[3]["irlen_source"], "database");
+    EXPECT_EQ(devices[3]["bsdl_file"], nullptr);
+
+    const std::vector<std::string> text = Lines(ok({"--bsdl-dir", folder, "chain"}));
+    ASSERT_EQ(text.size(), 7u);
+    EXPECT_NE(text[3].find("LCMXO2_256HC_QFN32 (BSDLLCMXO2-256HCQFN32.BSM)  8 (bsdl)"), std::string::npos) << text[3];
+    EXPECT_NE(text[4].find("BENCH_WIDGET (widget.bsdl)"), std::string::npos) << text[4];
+    // OpenOCD checks only the capture bits the files give.
+    const std::vector<std::string> newtaps = Lines(ok({"--bsdl-dir", folder, "chain", "--emit", "openocd"}));
+    ASSERT_EQ(newtaps.size(), 5u);
+    EXPECT_EQ(newtaps[2], "jtag newtap chip2 tap -irlen 8 -expected-id 0x012b8043 -ircapture 0x1 -irmask 0x3");
+    EXPECT_EQ(newtaps[3], "jtag newtap chip3 tap -irlen 4 -expected-id 0x5000101f -ircapture 0x9 -irmask 0xb");
+    // The IDCODE instruction's first opcode reads the part's IDCODE.
+    const std::string idcode = ok({"--bsdl-dir", folder, "idcode", "--device", "3"});
+    EXPECT_EQ(idcode.substr(0, 28), "device 3: IDCODE 0x5000101F ");
+    EXPECT_EQ(idcode.substr(idcode.size() - 15), "  BENCH_WIDGET\n");
+
+    // A capture that breaks a bit the file gives is a fault; without the file
+    // only the trailing 01 is checked.
+    configure(OneAdapter(R"([{"ir_length": 4, "idcode": "0x5000101F", "idcode_opcode": "0b0011",
+        "ir_capture": "0b0101"}])"));
+    EXPECT_EQ(chainJson({})["devices"][0]["ir_capture_ok"], true);
+    const ProgramRun wrong = zeq({"--bsdl-dir", folder, "--json", "chain"});
+    EXPECT_EQ(wrong.status, 1);
+    EXPECT_EQ(json::parse(wrong.out)["devices"][0]["ir_capture_ok"], false);
+
+    // The same files in the user's folder, where XDG_DATA_HOME says.
+    std::filesystem::create_directories(TempPath("data/zeqjtag"));
+    std::filesystem::rename(folder, TempPath("data/zeqjtag/bsdl"));
+    const ProgramRun named = zeq({"--json", "chain"});
+    EXPECT_EQ(named.status, 1); // the capture still breaks the file's bits
+    EXPECT_EQ(json::parse(named.out)["devices"][0]["part"], "BENCH_WIDGET");
+    // A file there that does not read stops the chain's naming with its line.
+    std::ofstream(TempPath("data/zeqjtag/bsdl/broken.bsd")) << "entity BROKEN is\n  port (TDI : in bit)\nend BROKEN;\n";
+    fails({"chain"}, 2, TempPath("data/zeqjtag/bsdl/broken.bsd") + ":3: expected ';', found 'end'");
+    std::filesystem::remove_all(TempPath("data"));
+    fails({"--bsdl-dir", folder, "chain"}, 2, folder + ": not a folder of BSDL files");
+}
+
+// OpenOCD checks the captures the BSDL files give (their X bits masked)
+// on the same chain, served over remote_bitbang.
+TEST_F(Cli, OpenOcdTakesTheCapturesOfBsdlFiles)
+{
+    if (std::system("command -v openocd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openocd is not installed (./test installs it)";
+    const std::string config = write("served.json", OneAdapter(BsdlChain));
+    environment.push_back("ZEQJTAG_SIM_CONFIG=" + config);
+    const std::string folder = TempPath("bsdl-openocd");
+    WriteBsdlFolder(folder);
+    const std::vector<std::string> newtaps = Lines(ok({"--bsdl-dir", folder, "chain", "--emit", "openocd"}));
+    std::filesystem::remove_all(folder);
+    ASSERT_EQ(newtaps.size(), 5u);
+    rbbtest::ServerProcess server({"--config", config, "--adapter", "T"});
+    ASSERT_NE(server.port(), 0) << server.firstLine();
+    std::vector<std::string> args = {"/usr/bin/env", "timeout", "30", "openocd", "-c", "adapter driver remote_bitbang",
+                                     "-c", "remote_bitbang host 127.0.0.1", "-c",
+                                     "remote_bitbang port " + std::to_string(server.port()), "-c",
+                                     "transport select jtag"};
+    for (std::size_t i = 1; i < newtaps.size(); ++i)
+        args.insert(args.end(), {"-c", newtaps[i]});
+    args.insert(args.end(), {"-c", "init", "-c", "scan_chain", "-c", "shutdown"});
+    const ProgramRun openocd = RunProgram(args);
+    const std::string all = openocd.out + openocd.err;
+    EXPECT_EQ(openocd.status, 0) << all;
+    for (const char *fault : {"Error:", "UNEXPECTED", "IR capture error", "mismatch"})
+        EXPECT_EQ(all.find(fault), std::string::npos) << fault << "\n" << all;
+    for (const char *found : {"tap/device found: 0x012b8043", "tap/device found: 0x5000101f"})
         EXPECT_NE(all.find(found), std::string::npos) << found << "\n" << all;
 }
 

@@ -55,6 +55,18 @@ TEST(CommandLine, GlobalOptionsGoBeforeOrAfterTheCommand)
     EXPECT_EQ(b.command.bits.bytes, (TByteArray{0x34, 0x12}));
 }
 
+TEST(CommandLine, BsdlTakesAFileAndAPackageAndNeedsNoAdapter)
+{
+    const Invocation read = Parsed("--json bsdl parts/xc7a35t.bsd --package=CSG324");
+    EXPECT_EQ(read.command.kind, CommandKind::Bsdl);
+    EXPECT_EQ(read.command.file, "parts/xc7a35t.bsd");
+    EXPECT_EQ(read.command.package, "CSG324");
+    EXPECT_EQ(read.options.format, OutputFormat::Json);
+    EXPECT_FALSE(read.command.needsAdapter());
+    const Invocation chain = Parsed("chain --bsdl-dir /bench/bsdl");
+    EXPECT_EQ(chain.options.bsdlFolder, "/bench/bsdl");
+}
+
 TEST(CommandLine, BitsAreABitTextOrHexWithItsLength)
 {
     // The console's notation: rightmost first on the wire, blanks skipped.
@@ -120,6 +132,12 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine)
         {"--format console chain --emit openocd", "chain: --emit openocd and --format console exclude each other"},
         {"chain --emit urjtag", "chain: --emit urjtag: only openocd is known"},
         {"chain -a", "--adapter needs a value"},
+        {"bsdl", "bsdl: missing operand"},
+        {"bsdl a.bsd b.bsd", "bsdl: unexpected operand b.bsd"},
+        {"bsdl a.bsd --package", "bsdl: --package needs a value"},
+        {"chain --package fg484", "chain: unknown option --package"},
+        {"--format console bsdl a.bsd", "--format console: only chain and idcode print the console's lines"},
+        {"chain --bsdl-dir", "--bsdl-dir needs a value"},
     };
     for (const auto &c : cases) {
         const auto parsed = ParseCommandLine(Split(c.line));

@@ -276,7 +276,7 @@ TEST_F(Svf, ALibraryWithoutTheExtensionRefusesWhatNeedsIt)
     run = hostile("deviceCount=1,handle=3,failOnly=JTAG_ExecuteCmdSequence,status=4", plain);
     EXPECT_EQ(run.status, 1);
     // The queued SIR runs before RUNTEST's pulses, at line 2.
-    EXPECT_EQ(run.err, "zeqjtag: " + plain + ":2: JTAG_ExecuteCmdSequence: ZEQ_IO_ERROR (4)\n");
+    EXPECT_EQ(run.err, "zeqjtag: " + plain + ":2: JTAG_ExecuteCmdSequence: ZEQ_IO_ERROR (4): Hostile message\n");
 }
 
 // The same device served by zeqjtag-rbb-server: zeqjtag plays through the

@@ -12,7 +12,7 @@ seconds=${2:-20}
 shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(field_conversion bit_string chain_walk sim_config rbb_session rbb_link script_reader parts_database)
+[ ${#targets[@]} -gt 0 ] || targets=(field_conversion bit_string chain_walk sim_config rbb_session rbb_link script_reader parts_database bsdl_reader)
 
 failed=0
 for target in "${targets[@]}"; do

@@ -131,6 +131,8 @@ INSTANTIATE_TEST_SUITE_P(
             "ir 5 06 pause-ir; tms 111010; dr 8 11 idle"},
         Row{"a_path_that_skips_a_state", "STATE IDLE DRCAPTURE DRPAUSE;",
             "1:1: STATE: DRCAPTURE does not follow IDLE in one clock"},
+        Row{"a_path_of_stable_states_walks_the_defaults", "SIR 5 TDI(06); STATE RESET IDLE; STATE IDLE DRPAUSE;",
+            "ir 5 06 idle; tms 111110; tms 01010"},
         Row{"a_path_must_end_stable", "STATE IDLE DRSELECT;", "1:12: DRSELECT is not a stable state (RESET, IDLE, DRPAUSE, IRPAUSE)"},
         Row{"a_walk_needs_the_extension", "SIR 5 TDI(06);\nSTATE DRPAUSE;",
             "2:1: STATE DRPAUSE: the adapter library cannot do that without side effects (it lacks libzeqjtag's "

@@ -85,6 +85,7 @@ class Device:
     irlen: Optional[int]
     irlen_source: Optional[str]  # "database", "derived" or None
     ir_capture_ok: Optional[bool]
+    bsdl_file: Optional[str] = None  # the BSDL file that named the part (zeqjtag --bsdl-dir)
 
     def as_dict(self) -> dict[str, Any]:
         """The device as ``zeqjtag chain --json`` lists it."""
@@ -95,6 +96,7 @@ class Device:
             "part": self.part,
             "irlen": self.irlen,
             "irlen_source": self.irlen_source,
+            "bsdl_file": self.bsdl_file,
             "ir_capture_ok": self.ir_capture_ok,
         }
 
