@@ -10,6 +10,7 @@ emulator=$3
 # The library's own adapters, whatever the caller's environment says.
 export ZEQJTAG_SIM_CONFIG=
 
+here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 # Wine's drive Z: is the Unix root.
@@ -137,6 +138,19 @@ JSON
     rm "$appdata/zeqjtag/parts.json"
     zeq_appdata "$appdata" "${board[@]}" chain
     expect 0
+    # The user's BSDL files at %APPDATA%\zeqjtag\bsdl name the Artix-7,
+    # shown by the file's name alone.
+    mkdir "$appdata/zeqjtag/bsdl"
+    cp "$here/windows/artix_bench.bsd" "$appdata/zeqjtag/bsdl/"
+    zeq_appdata "$appdata" "${board[@]}" chain
+    expect 0
+    grep -q "0x0362D093  .*ARTIX_BENCH (artix_bench.bsd) *6 (bsdl)" <<<"$out" || fail "the user's BSDL file: $out"
+    # The same from --bsdl-dir, named in the Unix and the Windows way.
+    for dir in "$appdata/zeqjtag/bsdl" "$(windows "$appdata/zeqjtag/bsdl")"; do
+        zeq "${board[@]}" --bsdl-dir "$dir" chain
+        expect 0
+        grep -q "ARTIX_BENCH (artix_bench.bsd) *6 (bsdl)" <<<"$out" || fail "--bsdl-dir $dir: $out"
+    done
     ;;
 svf)
     # Board B's four IDCODEs after Test-Logic-Reset (97 bits: device 2 is in
