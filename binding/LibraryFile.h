@@ -14,5 +14,8 @@ void CloseJtagLibraryFile(void *library);
 // Windows loads the library from the program's own folder by full path:
 // the folder of programPath (up to its last '\' or '/') followed by
 // fileName. Empty when programPath names no folder or the result would not
-// fit in maxPath characters including the terminating zero.
+// fit in maxPath characters including the terminating zero. The wide form
+// for the wide-character calls (UTF-16 units), which reach a folder named
+// beyond the ANSI code page.
 std::string LibraryPathBesideProgram(std::string_view programPath, std::string_view fileName, std::size_t maxPath);
+std::wstring LibraryPathBesideProgram(std::wstring_view programPath, std::wstring_view fileName, std::size_t maxPath);

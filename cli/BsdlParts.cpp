@@ -5,7 +5,6 @@
 #include "Jep106.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -14,22 +13,13 @@ namespace {
 
 bool IsBsdlName(const std::filesystem::path &path)
 {
-    std::string extension = path.extension().string();
+    std::string extension = Utf8Of(path.extension());
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension == ".bsd" || extension == ".bsdl" || extension == ".bsm";
 }
 
 } // namespace
-
-std::string UserBsdlFolder()
-{
-    if (const char *data = std::getenv("XDG_DATA_HOME"); data != nullptr && data[0] == '/')
-        return std::string(data) + "/zeqjtag/bsdl";
-    if (const char *home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.local/share/zeqjtag/bsdl";
-    return {};
-}
 
 std::optional<PartEntry> PartEntryOf(const BsdlPart &part, const std::string &file)
 {
@@ -61,14 +51,15 @@ bool LoadBsdlParts(const std::string &folder, bool required, PartsDatabase &part
 {
     namespace fs = std::filesystem;
     std::error_code failure;
-    if (!fs::is_directory(folder, failure)) {
-        if (!required && !fs::exists(folder, failure))
+    const fs::path root = PathOf(folder);
+    if (!fs::is_directory(root, failure)) {
+        if (!required && !fs::exists(root, failure))
             return true;
         error = folder + ": not a folder of BSDL files";
         return false;
     }
     std::vector<fs::path> files;
-    for (fs::directory_iterator it(folder, failure), end; !failure && it != end; it.increment(failure))
+    for (fs::directory_iterator it(root, failure), end; !failure && it != end; it.increment(failure))
         if (IsBsdlName(it->path()) && it->is_regular_file(failure))
             files.push_back(it->path());
     if (failure) {
@@ -77,18 +68,19 @@ bool LoadBsdlParts(const std::string &folder, bool required, PartsDatabase &part
     }
     std::sort(files.begin(), files.end());
     for (const fs::path &path : files) {
+        const std::string name = Utf8Of(path);
         std::string why;
-        const auto text = ReadRegularFile(path.string(), why);
+        const auto text = ReadRegularFile(name, why);
         if (!text) {
-            error = path.string() + ": " + why;
+            error = name + ": " + why;
             return false;
         }
-        auto read = ReadBsdl(*text, path.string());
+        auto read = ReadBsdl(*text, name);
         if (const auto *refusal = std::get_if<BsdlError>(&read)) {
             error = refusal->text();
             return false;
         }
-        if (auto entry = PartEntryOf(std::get<BsdlPart>(read), path.string()))
+        if (auto entry = PartEntryOf(std::get<BsdlPart>(read), name))
             parts.push_back(std::move(*entry));
     }
     return true;

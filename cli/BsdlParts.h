@@ -10,10 +10,6 @@
 #include <optional>
 #include <string>
 
-// $XDG_DATA_HOME/zeqjtag/bsdl, or ~/.local/share/zeqjtag/bsdl; empty when
-// neither variable is set.
-std::string UserBsdlFolder();
-
 // The entry for a part, or nothing when the file cannot name a device by
 // its IDCODE (no IDCODE_REGISTER, all X) or its length is outside 2..64.
 std::optional<PartEntry> PartEntryOf(const BsdlPart &part, const std::string &file);

@@ -2,6 +2,7 @@
 #include "Commands.h"
 
 #include "ChainPadding.h"
+#include "Files.h"
 #include "IdcodeDecoder.h"
 #include "IdcodeRead.h"
 #include "Output.h"
@@ -43,7 +44,8 @@ std::string PartText(const PartEntry *part)
         return "-";
     if (part->source.empty())
         return part->part;
-    return part->part + " (" + part->source.substr(part->source.rfind('/') + 1) + ")";
+    // The file's name alone; on Windows after either separator.
+    return part->part + " (" + Utf8Of(PathOf(part->source).filename()) + ")";
 }
 
 std::string CaptureBits(std::uint64_t capture, unsigned length)

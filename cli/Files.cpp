@@ -1,11 +1,8 @@
 #include "Files.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include <memory>
 
 namespace {
 
@@ -32,59 +29,23 @@ std::optional<std::string> ReadStream(std::FILE *stream, std::string &error)
     return text;
 }
 
+std::filesystem::path PathOf(const std::string &utf8)
+{
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+std::string Utf8Of(const std::filesystem::path &path)
+{
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+}
+
 std::optional<std::string> ReadRegularFile(const std::string &path, std::string &error, bool *missing)
 {
-    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (missing != nullptr)
-            *missing = errno == ENOENT;
-        error = std::strerror(errno);
+    std::uint64_t size = 0;
+    const std::unique_ptr<std::FILE, int (*)(std::FILE *)> stream(OpenRegularFile(path, size, error, missing),
+                                                                  &std::fclose);
+    if (!stream)
         return std::nullopt;
-    }
-    struct stat status {};
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        error = "not a regular file";
-        close(fd);
-        return std::nullopt;
-    }
-    std::FILE *stream = fdopen(fd, "rb");
-    if (stream == nullptr) {
-        error = std::strerror(errno);
-        close(fd);
-        return std::nullopt;
-    }
-    auto text = ReadStream(stream, error);
-    std::fclose(stream);
-    return text;
-}
-
-std::string ShippedDataFolder()
-{
-    char path[4096];
-    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0)
-        return {};
-    std::string program(path, static_cast<std::size_t>(length));
-    const std::size_t slash = program.rfind('/');
-    if (slash == std::string::npos)
-        return {};
-    return program.substr(0, slash) + "/../share/zeqjtag";
-}
-
-std::string UserPartsFile()
-{
-    if (const char *config = std::getenv("XDG_CONFIG_HOME"); config != nullptr && config[0] == '/')
-        return std::string(config) + "/zeqjtag/parts.json";
-    if (const char *home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.config/zeqjtag/parts.json";
-    return {};
-}
-
-std::string HistoryFile()
-{
-    if (const char *state = std::getenv("XDG_STATE_HOME"); state != nullptr && state[0] == '/')
-        return std::string(state) + "/zeqjtag/history";
-    if (const char *home = std::getenv("HOME"); home != nullptr && home[0] != '\0')
-        return std::string(home) + "/.local/state/zeqjtag/history";
-    return {};
+    return ReadStream(stream.get(), error);
 }

@@ -1,5 +1,6 @@
 #include "SvfCommand.h"
 
+#include "Files.h"
 #include "LibrarySvfPort.h"
 #include "MismatchReport.h"
 #include "Output.h"
@@ -10,7 +11,6 @@
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -34,9 +34,9 @@ int Refuse(const std::string &line)
 File OpenInput(const std::string &name, std::uint64_t &size, std::string &error)
 {
     if (name == "-") {
-        File copy(std::tmpfile());
+        File copy(OpenTemporaryFile(error));
         if (!copy) {
-            error = std::string("cannot make a temporary file: ") + std::strerror(errno);
+            error = "cannot make a temporary file: " + error;
             return nullptr;
         }
         std::vector<char> buffer(1 << 16);
@@ -54,21 +54,8 @@ File OpenInput(const std::string &name, std::uint64_t &size, std::string &error)
         std::rewind(copy.get());
         return copy;
     }
-    struct stat info {};
-    if (stat(name.c_str(), &info) != 0) {
-        error = std::strerror(errno);
-        return nullptr;
-    }
     // Read twice, so a FIFO or a device will not do.
-    if (!S_ISREG(info.st_mode)) {
-        error = "not a regular file";
-        return nullptr;
-    }
-    File file(std::fopen(name.c_str(), "rb"));
-    if (!file)
-        error = std::strerror(errno);
-    size = static_cast<std::uint64_t>(info.st_size);
-    return file;
+    return File(OpenRegularFile(name, size, error));
 }
 
 // A bar on standard error, redrawn when its percentage changes.

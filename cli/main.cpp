@@ -143,7 +143,8 @@ int Execute(const Invocation &invocation, const std::vector<ScriptCommand> &scri
 
 int main(int argc, char **argv)
 {
-    const auto parsed = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    const StandardStreams streams;
+    const auto parsed = ParseCommandLine(ProgramArguments(argc, argv));
     if (const auto *request = std::get_if<Request>(&parsed)) {
         std::fputs(*request == Request::Help ? UsageText : "zeqjtag " ZEQ_VERSION_TEXT "\n", stdout);
         return Success;

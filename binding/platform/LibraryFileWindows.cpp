@@ -7,22 +7,24 @@
 
 namespace {
 
-constexpr const char *WindowsLibraryFileName = "ZEQJTAG.DLL";
+constexpr const wchar_t *WindowsLibraryFileName = L"ZEQJTAG.DLL";
 
 } // namespace
 
 void *OpenJtagLibraryFile()
 {
-    char program[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(nullptr, program, MAX_PATH);
+    // The wide-character calls: the ANSI ones turn a folder name the code
+    // page cannot spell into question marks, and the library is not found.
+    wchar_t program[MAX_PATH];
+    const DWORD length = GetModuleFileNameW(nullptr, program, MAX_PATH);
     // A full buffer means the name was cut short: no folder to trust.
     if (length == 0 || length >= MAX_PATH)
         return nullptr;
-    const std::string path = LibraryPathBesideProgram({program, length}, WindowsLibraryFileName, MAX_PATH);
+    const std::wstring path = LibraryPathBesideProgram({program, length}, WindowsLibraryFileName, MAX_PATH);
     if (path.empty())
         return nullptr;
     // The library's own dependencies are searched from its folder too.
-    return LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return LoadLibraryExW(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 void *JtagLibrarySymbol(void *library, const char *name)

@@ -29,6 +29,19 @@ TEST(LibraryPathBesideProgram, TheProgramsFolderAndTheFileName)
         EXPECT_EQ(LibraryPathBesideProgram(c.program, "ZEQJTAG.DLL", c.maxPath), c.expected) << c.program;
 }
 
+// The wide form keeps a folder named beyond any code page, and counts the
+// limit in wide characters.
+TEST(LibraryPathBesideProgram, AWideFolderNamedInAnyScript)
+{
+    const std::wstring anyScript = L"C:\\\u30c6\u30b9\u30c8\\\U0001F50C\\";
+    EXPECT_EQ(LibraryPathBesideProgram(anyScript + L"zeqjtag.exe", L"ZEQJTAG.DLL", 260), anyScript + L"ZEQJTAG.DLL");
+    EXPECT_EQ(LibraryPathBesideProgram(L"zeqjtag.exe", L"ZEQJTAG.DLL", 260), L"");
+    // Seven characters of folder, eleven of name, and the zero.
+    const std::wstring folder = L"C:\\\u30c6\u30b9\u30c8\\";
+    EXPECT_EQ(LibraryPathBesideProgram(folder + L"zeqjtag.exe", L"ZEQJTAG.DLL", 19), folder + L"ZEQJTAG.DLL");
+    EXPECT_EQ(LibraryPathBesideProgram(folder + L"zeqjtag.exe", L"ZEQJTAG.DLL", 18), L"");
+}
+
 TEST(LibraryPathBesideProgram, AFolderNearTheLimitFailsCleanly)
 {
     const std::string folder = "C:\\" + std::string(250, 'a') + "\\";

@@ -4,7 +4,9 @@
 # install into Program Files with its Start-menu entry and its Add/Remove
 # Programs entry; the installed programs name the installer's version; the
 # installed console runs on a virtual X display (tests/windows/console_window.sh, which saves
-# SCREENSHOT); a silent uninstall leaves no file, menu entry or registry key.
+# SCREENSHOT); the install folder is on the user's PATH and zeqjtag runs from
+# there; a silent uninstall leaves no file, menu entry, registry key or PATH
+# entry, and the user's other PATH entries as they were.
 set -euo pipefail
 setup=$(realpath "${1:?installer}")
 decoy=$(realpath "${2:?decoy ZEQJTAG.DLL}")
@@ -24,11 +26,20 @@ key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEQJTAG'
 folder="$WINEPREFIX/drive_c/Program Files/ZEQJTAG"
 menu="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/ZEQJTAG"
 
+# The user's PATH (HKCU\Environment) as `reg query` shows it, empty when unset.
+user_path() {
+    wine reg query 'HKCU\Environment' /v Path 2>/dev/null | tr -d '\r' |
+        sed -n 's/^ *Path *REG_EXPAND_SZ *//p; s/^ *Path *REG_SZ *//p'
+}
+# An entry of the user's own, there before the install.
+own_path='C:\tools\bin'
+wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$own_path" /f >/dev/null
+
 echo "== silent install"
 wine "$setup" /S
 wineserver -w
-for file in zeqjtag-console.exe ZEQJTAG.DLL zeqjtag-rbb-server.exe Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll \
-            platforms/qwindows.dll uninstall.exe; do
+for file in zeqjtag-console.exe zeqjtag.exe ZEQJTAG.DLL zeqjtag-rbb-server.exe share/zeqjtag/parts.json \
+            share/zeqjtag/jep106.tsv Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll uninstall.exe; do
     [ -f "$folder/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -f "$menu/ZEQJTAG bench console.lnk" ] || { echo "no Start-menu entry"; exit 1; }
@@ -42,6 +53,20 @@ wine "$folder/zeqjtag-rbb-server.exe" --version </dev/null | tr -d '\r' | grep -
 wine "$folder/zeqjtag-console.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-console $version"
 "$here/console_window.sh" "$folder" "$decoy" "$screenshot"
 
+echo "== zeqjtag on the user's PATH"
+installed_path=$(user_path)
+echo "PATH: $installed_path"
+[ "$installed_path" = "$own_path;C:\Program Files\ZEQJTAG" ] || { echo "the install folder is not on PATH"; exit 1; }
+# By its bare name, from another folder, as a command prompt opened after the
+# install finds it; the chain's parts named from the installed share\zeqjtag.
+zeq() { (cd "$work" && wine cmd /c zeqjtag "$@" </dev/null | tr -d '\r'); }
+zeq --version | grep -x "zeqjtag $version"
+zeq list | tee "$work/list.txt"
+grep -q "^1 *ZW4402D B *274$" "$work/list.txt" || { echo "zeqjtag list does not list the adapters"; exit 1; }
+ZEQJTAG_SIM_CONFIG= zeq -a "ZW4402D B" --init openocd chain | tee "$work/chain.txt"
+grep -q "0x0362D093  Xilinx .*XC7A35T (Artix-7)" "$work/chain.txt" ||
+    { echo "zeqjtag chain does not name the parts from the installed data"; exit 1; }
+
 echo "== silent uninstall"
 wine "$folder/uninstall.exe" /S
 wineserver -w
@@ -52,6 +77,10 @@ if [ -e "$folder" ] || [ -e "$menu" ]; then
 fi
 if wine reg query "$key" >/dev/null 2>&1; then
     echo "the Add/Remove Programs entry is left"
+    exit 1
+fi
+if [ "$(user_path)" != "$own_path" ]; then
+    echo "the user's PATH is not as before the install: $(user_path)"
     exit 1
 fi
 echo "The installer installs, runs and uninstalls cleanly"

@@ -5,9 +5,10 @@
 #  - Qt for Windows, built once by scripts/build-qt-windows.sh into its cache
 #    (or the folder ZEQ_WINDOWS_QT_DIR names), and with it the console
 #    (ZEQ_WINDOWS_CONSOLE=0: without the console and the installer);
-#  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe and every
-#    test that needs no POSIX processes (with the console: the window's too,
-#    offscreen), run by ctest under Wine;
+#  - the x86_64 cross build: ZEQJTAG.DLL, zeqjtag-rbb-server.exe, zeqjtag.exe
+#    and every test that needs no POSIX processes (with the console: the
+#    window's too, offscreen; zeqjtag.exe run as its user runs it), run by
+#    ctest under Wine;
 #  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
@@ -119,6 +120,11 @@ trap 'wineserver -k || true' EXIT
 echo "== Windows x86_64: the installer and the portable zip"
 packages=$(scripts/build-windows-installer.sh "$x64" build/windows-package)
 echo "$packages"
+# The zip carries the command line and its data in the program's folder.
+zip=$(sed -n 2p <<<"$packages")
+for file in zeqjtag.exe share/zeqjtag/parts.json share/zeqjtag/jep106.tsv; do
+    unzip -Z1 "$zip" | grep -qx "[^/]*/$file" || { echo "$zip lacks $file"; exit 1; }
+done
 wineserver -k || true
 tests/windows/installer_test.sh "$(head -1 <<<"$packages")" "$x64/testlibs/program/ZEQJTAG.DLL" \
     build/windows-console.png
