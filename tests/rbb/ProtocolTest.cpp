@@ -251,9 +251,9 @@ TEST(RbbServerArguments, Parsing)
     std::string error;
     bool help = false;
     const std::vector<std::vector<std::string>> spellings = {
-        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1"},
-        {"--config=c.json", "--adapter=ZW4402D B", "--port=0", "--listen=::1"},
-        {"--config=c.json", "--adapter", "ZW4402D B", "--port=0", "--listen", "::1"}};
+        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1", "--record", "r.svf"},
+        {"--config=c.json", "--adapter=ZW4402D B", "--port=0", "--listen=::1", "--record=r.svf"},
+        {"--config=c.json", "--adapter", "ZW4402D B", "--port=0", "--listen", "::1", "--record", "r.svf"}};
     std::optional<zeqrbb::ServerOptions> options;
     for (const auto &args : spellings) {
         options = zeqrbb::ParseServerArguments(args, error, help);
@@ -262,6 +262,7 @@ TEST(RbbServerArguments, Parsing)
         EXPECT_EQ(options->adapter, "ZW4402D B");
         EXPECT_EQ(options->port, 0);
         EXPECT_EQ(options->listenAddress, "::1");
+        EXPECT_EQ(options->recordPath, "r.svf");
     }
     // The value runs to the end of the argument, '=' and blanks included.
     options = zeqrbb::ParseServerArguments({"--adapter=a=b c"}, error, help);
@@ -273,6 +274,7 @@ TEST(RbbServerArguments, Parsing)
     EXPECT_EQ(options->listenAddress, "127.0.0.1"); // loopback unless told otherwise
     EXPECT_EQ(options->port, zeqrbb::DefaultPort);
     EXPECT_TRUE(options->configPath.empty());
+    EXPECT_TRUE(options->recordPath.empty());
 
     const std::vector<std::vector<std::string>> bad = {{},
                                                        {"--adapter"},
@@ -281,6 +283,7 @@ TEST(RbbServerArguments, Parsing)
                                                        {"--adapter", "A", "extra"},
                                                        {"--adapter=A", "--port="},
                                                        {"--adapter=A", "--port=1x"},
+                                                       {"--adapter=A", "--record="},
                                                        {"--adapter=A", "--verbose=1"},
                                                        {"--adapter=A", "-port=1"}};
     for (const auto &args : bad) {
