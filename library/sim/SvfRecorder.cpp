@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace zeqsim {
 
@@ -49,6 +50,15 @@ std::string SvfHex(const BitVector &bits)
 }
 
 SvfRecorder::SvfRecorder(Writer write, TapState start) : write_(std::move(write)), at_(start) {}
+
+SvfRecorder::~SvfRecorder()
+{
+    try {
+        finish();
+    } catch (...) {
+        // Out of memory at the very end: the file keeps what was written.
+    }
+}
 
 std::unique_ptr<SvfRecorder> SvfRecorder::toFile(const std::string &path, const std::string &heading,
                                                  std::string &error)

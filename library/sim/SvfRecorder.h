@@ -43,7 +43,7 @@ public:
     // is when recording begins (SVF starts in Test-Logic-Reset).
     using Writer = std::function<void(std::string_view)>;
     explicit SvfRecorder(Writer write, TapState start = TapState::TestLogicReset);
-    ~SvfRecorder() override { finish(); }
+    ~SvfRecorder() override;
     SvfRecorder(const SvfRecorder &) = delete;
     SvfRecorder &operator=(const SvfRecorder &) = delete;
 
