@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 #include <utility>
+#include <vector>
 
 namespace zeqsim {
 
@@ -22,17 +23,24 @@ bool IsRun(TapState s)
     return s == S::RunTestIdle || s == S::PauseDr || s == S::PauseIr;
 }
 
+// In the order of the enumeration.
+constexpr std::string_view Names[TapStateCount] = {
+    "RESET",    "IDLE",     "DRSELECT",  "DRCAPTURE", "DRSHIFT", "DREXIT1", "DRPAUSE", "DREXIT2",
+    "DRUPDATE", "IRSELECT", "IRCAPTURE", "IRSHIFT",   "IREXIT1", "IRPAUSE", "IREXIT2", "IRUPDATE",
+};
+
 std::string_view SvfName(TapState s)
 {
-    switch (s) {
-    case S::TestLogicReset:
-        return "RESET";
-    case S::PauseDr:
-        return "DRPAUSE";
-    case S::PauseIr:
-        return "IRPAUSE";
-    default:
-        return "IDLE";
+    return Names[static_cast<std::size_t>(s)];
+}
+
+// The states a walk of TMS levels passes through, each after a space.
+void AppendWalk(std::string &text, TapState &at, const std::vector<bool> &tms)
+{
+    for (const bool level : tms) {
+        at = NextTapState(at, level);
+        text += ' ';
+        text += SvfName(at);
     }
 }
 
@@ -163,6 +171,17 @@ void SvfRecorder::endScanAt(TapState stable)
     const char *const kind = ir_ ? "IR" : "DR";
     if (tooLong_) {
         comment(std::string("S") + kind + " of more than " + std::to_string(MaxScanBits) + " bits left out");
+    } else if (tdi_.empty()) {
+        // Capture straight to Exit1 as a STATE path: players skip an SDR 0,
+        // and this is the walk one would take.
+        const TapState capture = ir_ ? S::CaptureIr : S::CaptureDr;
+        std::string text = "STATE";
+        TapState at = rest_;
+        AppendWalk(text, at, TmsPath(rest_, capture));
+        AppendWalk(text, at, {true});
+        AppendWalk(text, at, TmsPath(at, stable));
+        text += ";\n";
+        emit(text);
     } else {
         TapState &end = ir_ ? endIr_ : endDr_;
         std::string text;
@@ -170,10 +189,8 @@ void SvfRecorder::endScanAt(TapState stable)
             text += std::string("END") + kind + " " + std::string(SvfName(stable)) + ";\n";
             end = stable;
         }
-        text += std::string("S") + kind + " " + std::to_string(tdi_.size());
-        if (!tdi_.empty())
-            text += " TDI (" + SvfHex(tdi_) + ") TDO (" + SvfHex(tdo_) + ")";
-        text += ";\n";
+        text += std::string("S") + kind + " " + std::to_string(tdi_.size()) + " TDI (" + SvfHex(tdi_) + ") TDO (" +
+                SvfHex(tdo_) + ");\n";
         emit(text);
     }
     tdi_ = BitVector();

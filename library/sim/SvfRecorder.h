@@ -8,7 +8,10 @@
 //                       IRPAUSE/DRPAUSE (ENDIR/ENDDR), the next starts from
 //                       there, and SVF's walk from a Pause state back to
 //                       Shift (Exit2, Shift) continues the same register
-//                       without a capture, as the client's did.
+//                       without a capture, as the client's did. Capture
+//                       straight to Exit1, a scan of no bits, is a STATE
+//                       path through Capture and Exit1 from the last stable
+//                       state.
 //   its end state       the stable state the walk reaches next: IDLE, a
 //                       Pause, or RESET (ENDIR/ENDDR before the scan when it
 //                       changes). A walk from Update straight on to the next

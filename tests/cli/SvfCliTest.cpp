@@ -465,7 +465,8 @@ TEST_F(Svf, AMillionBitScanRecordedPlaysBackClean)
 }
 
 // OpenOCD's svf through zeqjtag-rbb-server --record: the recording plays
-// clean with zeqjtag svf on the same chain, served and in this process; and
+// clean with zeqjtag svf on the same chain, served and in this process, and
+// with OpenOCD's svf again; and
 // zeqjtag svf of the same file through a recording server records the same
 // scans, bit for bit, from the file's first on.
 TEST_F(Svf, OpenOcdAndZeqjtagRecordedByTheServerAlike)
@@ -480,14 +481,16 @@ TEST_F(Svf, OpenOcdAndZeqjtagRecordedByTheServerAlike)
         return withConfig(write("remote.json", R"({"adapters": [{"name": "R", "location": 9, "remote_bitbang": "127.0.0.1:)" +
                                                    std::to_string(port) + R"("}]})"));
     };
+    const auto openocd = [](std::uint16_t port, const std::string &file) {
+        return RunProgram({"/usr/bin/env", "timeout", "30", "openocd", "-c", "adapter driver remote_bitbang", "-c",
+                           "remote_bitbang host 127.0.0.1", "-c", "remote_bitbang port " + std::to_string(port), "-c",
+                           "transport select jtag", "-c", "jtag newtap t tap -irlen 8 -expected-id 0x1a2b3c4d", "-c",
+                           "init", "-c", "svf " + file, "-c", "shutdown"});
+    };
     {
         rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T", "--record", byOpenOcd});
         ASSERT_NE(server.port(), 0) << server.firstLine();
-        const ProgramRun run = RunProgram(
-            {"/usr/bin/env", "timeout", "30", "openocd", "-c", "adapter driver remote_bitbang", "-c",
-             "remote_bitbang host 127.0.0.1", "-c", "remote_bitbang port " + std::to_string(server.port()), "-c",
-             "transport select jtag", "-c", "jtag newtap t tap -irlen 8 -expected-id 0x1a2b3c4d", "-c", "init", "-c",
-             "svf " + erase, "-c", "shutdown"});
+        const ProgramRun run = openocd(server.port(), erase);
         ASSERT_EQ(run.status, 0) << run.err;
         AwaitSessionEnd(server.port());
     }
@@ -505,15 +508,25 @@ TEST_F(Svf, OpenOcdAndZeqjtagRecordedByTheServerAlike)
         const ProgramRun served = RunProgram({ZEQ_CLI_PATH, "--init", "openocd", "svf", byOpenOcd}, remote(server.port()));
         EXPECT_EQ(served.status, 0) << served.err << openocdText;
     }
+    {
+        // The peer tool takes the recording too.
+        rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T"});
+        ASSERT_NE(server.port(), 0) << server.firstLine();
+        const ProgramRun replayed = openocd(server.port(), byOpenOcd);
+        EXPECT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_NE((replayed.out + replayed.err).find("with 0 errors"), std::string::npos) << replayed.err;
+    }
     const ProgramRun here = svf(byOpenOcd);
     EXPECT_EQ(here.status, 0) << here.err;
 
     const std::vector<std::string> openocdScans = ScansFrom(openocdText, "SIR 8 TDI (E0)");
     EXPECT_EQ(openocdScans, ScansFrom(ReadFile(byZeqjtag), "SIR 8 TDI (E0)"));
-    // Six scans and the STATE walk's empty one through Capture-DR.
-    ASSERT_EQ(openocdScans.size(), 7u) << openocdText;
-    EXPECT_EQ(openocdScans[5], "SDR 0;");
-    EXPECT_EQ(openocdScans[6], "SDR 16 TDI (0000) TDO (BEEF);");
+    ASSERT_EQ(openocdScans.size(), 6u) << openocdText;
+    EXPECT_EQ(openocdScans[5], "SDR 16 TDI (0000) TDO (BEEF);");
+    // The file's walk through Capture-DR comes back as it was written.
+    EXPECT_NE(openocdText.find("\nSTATE IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;\nRUNTEST DRPAUSE 100 TCK;\n"),
+              std::string::npos)
+        << openocdText;
 
     const ProgramRun refused = RunProgram({ZEQ_RBB_SERVER, "--config", TempPath("board.json"), "--adapter", "T",
                                            "--port", "0", "--record", "/nonexistent/r.svf"});

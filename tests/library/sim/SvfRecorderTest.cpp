@@ -113,7 +113,8 @@ TEST(SvfRecorder, SessionOfStableStates)
 // Walks with no SVF name: Update straight on to Capture rests in IDLE; a new
 // scan of the paused register goes through IDLE, since SVF's walk from
 // DRPAUSE into Shift-DR would resume the old one; the other register's scan
-// is SVF's walk as it is. A session that ends mid-scan ends it in a Pause.
+// is SVF's walk as it is. Capture straight to Exit1 is a STATE path. A
+// session that ends mid-scan ends it in a Pause.
 TEST(SvfRecorder, WalksSvfCannotNameRestInIdle)
 {
     Recording r(OneDevice());
@@ -124,6 +125,7 @@ TEST(SvfRecorder, WalksSvfCannotNameRestInIdle)
     r.clocks({false, true, true, true, false, false}); // Pause, Exit2, Update, Select, Capture, Shift
     r.shift(0xF, 4, true);
     r.clocks({false}); // Pause-DR
+    r.clocks({true, true, true, false, true, true, false}); // ... Capture-DR, Exit1, Update, Idle
     r.chain.moveTo(TapState::ShiftIr);
     r.shift(3, 2, false);
     EXPECT_EQ(r.finish(), "STATE IDLE;\n"
@@ -132,6 +134,8 @@ TEST(SvfRecorder, WalksSvfCannotNameRestInIdle)
                           "SDR 8 TDI (00) TDO (79);\n"
                           "STATE IDLE;\n"
                           "SDR 4 TDI (F) TDO (9);\n"
+                          "STATE IDLE;\n"
+                          "STATE DRSELECT DRCAPTURE DREXIT1 DRUPDATE IDLE;\n"
                           "ENDIR IRPAUSE;\n"
                           "SIR 2 TDI (3) TDO (1);\n");
 }
