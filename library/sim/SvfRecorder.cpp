@@ -110,6 +110,14 @@ void SvfRecorder::comment(std::string_view text)
 
 void SvfRecorder::sessionEnded()
 {
+    // A scan still in Shift is written so far, ending in its Pause state;
+    // the rest goes on from there, as SVF's walk back to Shift continues
+    // the same register.
+    if (inShift_ && !tooLong_ && !tdi_.empty() && !finished_) {
+        const bool ir = ir_;
+        endScanAt(ir ? S::PauseIr : S::PauseDr);
+        ir_ = ir;
+    }
     runs();
     sync();
 }

@@ -59,7 +59,9 @@ public:
     // Writes out every statement that is complete: the end of a batch of
     // work. Clocks go on being counted, so a long run stays one RUNTEST.
     void sync() override;
-    // The end of a connection or session: the clocks counted so far as well.
+    // The end of a connection or session: the clocks counted so far as
+    // well, and a scan still in Shift as far as it went (ending in its Pause
+    // state; what the next session shifts follows from there).
     void sessionEnded() override;
     // The end of the recording: a scan still waiting for its end state
     // ends where the chain stopped (a Pause state when it never reached

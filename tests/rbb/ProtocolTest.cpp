@@ -173,6 +173,7 @@ TEST(RbbTargetSession, RecordsWhatSteppingRecords)
             EXPECT_TRUE(session.feed(stream.data() + at, n, answers));
             at += n;
         }
+        referenceRecorder.sessionEnded(); // as the session's end does for the served one
     }
     EXPECT_EQ(servedText, referenceText);
     EXPECT_NE(servedText.find("TRST ON;\nTRST OFF;\n"), std::string::npos);

@@ -189,6 +189,21 @@ TEST(SvfRecorder, BulkFormsRecordWhatSingleClocksDo)
     EXPECT_NE(bulk.find("RUNTEST DRPAUSE 70 TCK;\nENDDR IDLE;\nSDR 170 "), std::string::npos) << bulk;
 }
 
+// A session that ends in Shift-DR writes the scan so far, resting in
+// DRPAUSE, from which SVF's walk back to Shift-DR continues the register
+// with what the next session shifts.
+TEST(SvfRecorder, ASessionEndingMidScanIsWrittenAndTheScanGoesOn)
+{
+    Recording r(OneDevice());
+    r.chain.moveTo(TapState::ShiftDr);
+    r.shift(0x5A, 8, false);
+    r.recorder.sessionEnded();
+    EXPECT_EQ(r.text, "STATE IDLE;\nENDDR DRPAUSE;\nSDR 8 TDI (5A) TDO (79);\n");
+    r.shift(0x3, 4, true);
+    r.chain.moveTo(TapState::RunTestIdle);
+    EXPECT_EQ(r.finish(), "STATE IDLE;\nENDDR DRPAUSE;\nSDR 8 TDI (5A) TDO (79);\nENDDR IDLE;\nSDR 4 TDI (3) TDO (6);\n");
+}
+
 TEST(SvfRecorder, FileHoldsWholeStatementsAtEachSync)
 {
     const std::string path = "/tmp/zeq-svfrec-" + std::to_string(getpid()) + ".svf";
