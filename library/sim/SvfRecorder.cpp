@@ -79,11 +79,12 @@ std::unique_ptr<SvfRecorder> SvfRecorder::toFile(const std::string &path, const 
         error = "cannot create " + path + ": " + std::strerror(errno);
         return nullptr;
     }
+    // Unbuffered: each piece goes out in one write, not split at a buffer's end.
+    std::setvbuf(file.get(), nullptr, _IONBF, 0);
     auto recorder = std::make_unique<SvfRecorder>([file](std::string_view text) {
         // Each piece is whole statements, so a program killed between
         // pieces leaves a file that plays up to its last one.
         std::fwrite(text.data(), 1, text.size(), file.get());
-        std::fflush(file.get());
     });
     if (!heading.empty())
         recorder->comment(heading);
@@ -113,11 +114,8 @@ void SvfRecorder::sessionEnded()
     // A scan still in Shift is written so far, ending in its Pause state;
     // the rest goes on from there, as SVF's walk back to Shift continues
     // the same register.
-    if (inShift_ && !tooLong_ && !tdi_.empty() && !finished_) {
-        const bool ir = ir_;
-        endScanAt(ir ? S::PauseIr : S::PauseDr);
-        ir_ = ir;
-    }
+    if (inShift_ && !tooLong_ && !tdi_.empty() && !finished_)
+        endScanAt(ir_ ? S::PauseIr : S::PauseDr);
     runs();
     sync();
 }
