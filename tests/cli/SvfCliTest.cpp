@@ -441,6 +441,12 @@ TEST_F(Svf, ARunScriptRecordedByTheAdapterPlaysBackClean)
     const ProgramRun caught = svf(changed);
     EXPECT_EQ(caught.status, 1);
     EXPECT_NE(firstLine(caught.err).find(": TDO mismatch in SDR (32 bits)"), std::string::npos) << caught.err;
+
+    // A recording that cannot be created: the adapter does not open, and says why.
+    const ProgramRun refused = RunProgram({ZEQ_CLI_PATH, "-a", "T", "idcode"},
+                                          withConfig(write("unrecordable.json", RecordingBoard("/nonexistent/r.svf"))));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(firstLine(refused.err), "libzeqjtag: cannot create /nonexistent/r.svf: No such file or directory");
 }
 
 // At full size: zeqjtag svf of a million-bit write and read-back through a
