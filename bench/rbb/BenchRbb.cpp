@@ -1,6 +1,7 @@
 // bench_rbb [repetitions]: the remote_bitbang link over loopback against a
 // simulated chain served from a second thread, next to the same chain in
-// process. Prints time, TCK rate, round trips and bytes per operation.
+// process, and in process with an SVF recording. Prints time, TCK rate,
+// round trips and bytes per operation, and the recording's size.
 
 #include "RbbServer.h"
 #include "ServerOptions.h"
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -90,8 +92,13 @@ int main(int argc, char **argv)
     localSpec.name = "Local";
     localSpec.location = 2;
     localSpec.chain = devices;
-    Adapter remote(remoteSpec), local(localSpec);
-    if (!remote.open(1, error) || !local.open(2, error)) {
+    zeqsim::AdapterSpec recordingSpec = localSpec;
+    recordingSpec.name = "Recording";
+    recordingSpec.location = 3;
+    const std::string recording = (std::filesystem::temp_directory_path() / "bench_rbb_recording.svf").string();
+    recordingSpec.record = recording;
+    Adapter remote(remoteSpec), local(localSpec), recorded(recordingSpec);
+    if (!remote.open(1, error) || !local.open(2, error) || !recorded.open(3, error)) {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 1;
     }
@@ -101,9 +108,11 @@ int main(int argc, char **argv)
     BitVector pattern(InterrogationBits, false);
     for (std::size_t i = 0; i < InterrogationBits; i += 3)
         pattern.set(i, true);
-    for (Adapter *a : {&remote, &local}) {
+    for (Adapter *a : {&remote, &local, &recorded}) {
         const bool isRemote = a == &remote;
-        std::printf("%s\n", isRemote ? "-- remote_bitbang" : "-- in process, for comparison");
+        std::printf("%s\n", isRemote           ? "-- remote_bitbang"
+                            : a == &local      ? "-- in process, for comparison"
+                                               : "-- in process, recording SVF");
         a->initialise(0);
         print("read, 524280 bits", FullScanBits,
               measure(*a, repetitions, [&] { a->scan(false, ones, TapState::RunTestIdle); }), isRemote);
@@ -122,6 +131,11 @@ int main(int argc, char **argv)
               measure(*a, std::max(1, repetitions / 4), [&] { a->clockPulses(10000000); }), isRemote);
     }
     remote.close();
+    recorded.close();
+    std::error_code ec;
+    std::printf("recording: %llu bytes of SVF\n",
+                static_cast<unsigned long long>(std::filesystem::file_size(recording, ec)));
+    std::filesystem::remove(recording, ec);
     serving.join();
     std::fclose(quiet);
     return 0;

@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <system_error>
@@ -242,7 +243,8 @@ void readRemote(const json &entry, const std::string &where, AdapterSpec &adapte
 AdapterSpec readAdapter(const json &entry, const std::string &where)
 {
     requireObject(entry, where);
-    checkKeys(entry, where, {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms"});
+    checkKeys(entry, where,
+              {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms", "record"});
     AdapterSpec adapter;
     adapter.name = readName(required(entry, where, "name"), member(where, "name"));
     const std::string locationWhere = member(where, "location");
@@ -259,6 +261,14 @@ AdapterSpec readAdapter(const json &entry, const std::string &where)
         adapter.tdoIdle = level.get(0);
     }
     readRemote(entry, where, adapter);
+    if (const auto it = entry.find("record"); it != entry.end()) {
+        const std::string at = member(where, "record");
+        if (adapter.remote)
+            fail(at, "a remote_bitbang target is recorded where it runs (zeqjtag-rbb-server --record)");
+        if (!it->is_string() || it->get_ref<const std::string &>().empty())
+            fail(at, "must be a file name");
+        adapter.record = it->get<std::string>();
+    }
     if (const auto it = entry.find("chain"); it != entry.end()) {
         const std::string at = member(where, "chain");
         if (!it->is_array())
@@ -368,6 +378,11 @@ SimConfig LoadSimConfigFile(const std::string &path)
         config = ParseSimConfig(text);
     if (!config.ok())
         config.error = path + ": " + config.error;
+    // A recording named relative to the file goes beside it, wherever the
+    // program using it was started.
+    for (AdapterSpec &adapter : config.adapters)
+        if (!adapter.record.empty() && std::filesystem::path(adapter.record).is_relative())
+            adapter.record = (std::filesystem::path(path).parent_path() / adapter.record).string();
     return config;
 }
 

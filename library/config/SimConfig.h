@@ -49,6 +49,10 @@ struct AdapterSpec {
     bool tdoIdle = true;
     std::vector<DeviceSpec> chain; // TDI end first
     std::optional<RemoteTarget> remote;
+    // A simulated chain only: the SVF file to record what clients do to it
+    // in. A relative path is relative to the configuration file's directory
+    // when read from a file, else to the current directory.
+    std::string record;
 };
 
 struct SimConfig {

@@ -18,6 +18,8 @@ TapState Chain::state() const
 
 void Chain::setResetHeld(bool held)
 {
+    if (observer_ && held != held_)
+        observer_->resetHeld(held);
     held_ = held;
     if (held)
         for (Device &device : devices_)
@@ -37,6 +39,8 @@ bool Chain::step(bool tms, bool tdi)
         return tdoIdle_;
     const auto output = [this](const Device &device) { return device.drivesTdo() ? device.tdo() : tdoIdle_; };
     const bool tdo = output(devices_.back());
+    if (observer_)
+        observer_->clocked(state(), tms, tdi, tdo);
     // From the end back, so each device still sees its predecessor's output
     // from before this edge.
     for (std::size_t i = devices_.size(); i-- > 0;)
@@ -64,9 +68,12 @@ BitVector Chain::shift(const BitVector &tdi, bool lastTms)
     if (n == 0)
         return {};
     BitVector tdo;
-    if (inUniformShift())
+    if (inUniformShift()) {
+        const TapState in = state();
         tdo = bulkShift(tdi, n - 1);
-    else {
+        if (observer_ && n > 1)
+            observer_->shifted(in, tdi, tdo);
+    } else {
         tdo.reserve(n);
         for (std::size_t i = 0; i + 1 < n; ++i)
             tdo.pushBack(step(false, tdi.get(i)));
@@ -92,8 +99,13 @@ void Chain::idleClocks(std::uint64_t count, bool tdi)
     // once the path has filled with the TDI level, further clocks change
     // nothing either.
     if (count > 0 && inUniformShift()) {
+        const TapState in = state();
         const std::size_t fill = static_cast<std::size_t>(std::min<std::uint64_t>(count, pathLength()));
-        bulkShift(BitVector(fill, tdi), fill);
+        const BitVector out = bulkShift(BitVector(fill, tdi), fill);
+        if (observer_)
+            observer_->shiftedLevel(in, count, tdi, out);
+    } else if (count > 0 && observer_) {
+        observer_->idled(state(), count);
     }
 }
 

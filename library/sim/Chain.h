@@ -9,6 +9,31 @@
 
 namespace zeqsim {
 
+// Watches what a chain is put through, for a recording. Only changes reach
+// it: nothing while TRST holds the chain or the chain is empty. The bulk
+// forms report in bulk, so a watcher costs no more than the chain does.
+class ChainObserver {
+public:
+    virtual ~ChainObserver() = default;
+    // One clock from `from` with these levels; tdo as the rising edge sampled.
+    virtual void clocked(TapState from, bool tms, bool tdi, bool tdo) = 0;
+    // tdo.size() clocks with TMS low in a Shift state every device is in,
+    // TDI from tdi's first bits.
+    virtual void shifted(TapState in, const BitVector &tdi, const BitVector &tdo) = 0;
+    // count clocks with TMS low and TDI at one level in a Shift state every
+    // device is in: TDO read tdoFirst, then the TDI level once the path was full.
+    virtual void shiftedLevel(TapState in, std::uint64_t count, bool tdi, const BitVector &tdoFirst) = 0;
+    // count clocks with TMS low in Run-Test/Idle or a Pause state.
+    virtual void idled(TapState in, std::uint64_t count) = 0;
+    // TRST changed.
+    virtual void resetHeld(bool held) = 0;
+    // The end of a batch of work (a request served, a call returned): a
+    // good moment to write out what is complete.
+    virtual void sync() {}
+    // The end of a client's session: also the clocks counted so far.
+    virtual void sessionEnded() { sync(); }
+};
+
 // A scan chain: devices in the order the bits travel, sharing TCK, TMS and
 // an active-low TRST. step() is the reference behaviour, one TCK cycle;
 // shift() and idleClocks() give the same results in bulk.
@@ -54,6 +79,10 @@ public:
     // TMS low shift the one long register, as shift() does in bulk.
     bool inUniformShift() const;
 
+    // Not owned; null to stop watching.
+    void setObserver(ChainObserver *observer) { observer_ = observer; }
+    ChainObserver *observer() const { return observer_; }
+
 private:
     // In Shift-DR or Shift-IR, count clocks with TMS low.
     BitVector bulkShift(const BitVector &tdi, std::size_t count);
@@ -61,6 +90,7 @@ private:
     std::vector<Device> devices_;
     bool tdoIdle_;
     bool held_ = false;
+    ChainObserver *observer_ = nullptr;
 };
 
 } // namespace zeqsim

@@ -2,10 +2,12 @@
 
 #include "remote/Socket.h"
 #include "sim/Chain.h"
+#include "sim/SvfRecorder.h"
 
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 
 namespace zeqrbb {
@@ -43,6 +45,14 @@ public:
 
     zeqsim::Chain &chain() { return chain_; }
 
+    // Records what every host does to the chain from now on; the recording
+    // ends with the server.
+    void record(std::unique_ptr<zeqsim::SvfRecorder> recorder)
+    {
+        recorder_ = std::move(recorder);
+        chain_.setObserver(recorder_.get());
+    }
+
 private:
     // The steps of serveOne, over the state of the connection served.
     Socket acceptHost(std::string &peer, std::FILE *warnings);
@@ -52,6 +62,7 @@ private:
     void refuse(const std::string &serving, std::FILE *warnings);
 
     zeqsim::Chain chain_;
+    std::unique_ptr<zeqsim::SvfRecorder> recorder_;
     Socket listener_;
     std::atomic<std::size_t> peakAnswers_{0};
 };

@@ -11,18 +11,19 @@
 namespace zeqrbb {
 
 const char *const ServerUsage =
-    "usage: zeqjtag-rbb-server [--config FILE] --adapter NAME [--port N] [--listen ADDRESS]\n"
+    "usage: zeqjtag-rbb-server [--config FILE] --adapter NAME [--port N] [--listen ADDRESS] [--record FILE]\n"
     "       zeqjtag-rbb-server --version\n"
     "Serves the simulated chain of one adapter over the remote_bitbang protocol.\n"
     "  --config FILE      the adapters, as for ZEQJTAG_SIM_CONFIG (default: the library's own)\n"
     "  --adapter NAME     the adapter whose chain is served\n"
     "  --port N           TCP port, 0 for any free one (default 44853)\n"
     "  --listen ADDRESS   address or local host name to listen on (default 127.0.0.1)\n"
+    "  --record FILE      record what the hosts do to the chain as SVF in FILE\n"
     "Each option takes its value as the next argument or after '=' (--port=0).\n";
 
 namespace {
 
-constexpr std::array<std::string_view, 4> ValueOptions = {"--config", "--adapter", "--port", "--listen"};
+constexpr std::array<std::string_view, 5> ValueOptions = {"--config", "--adapter", "--port", "--listen", "--record"};
 
 bool TakesValue(std::string_view option)
 {
@@ -73,6 +74,12 @@ std::optional<ServerOptions> ParseServerArguments(const std::vector<std::string>
             haveAdapter = true;
         } else if (option == "--listen") {
             options.listenAddress = value;
+        } else if (option == "--record") {
+            if (value.empty()) {
+                error = "--record needs a file name";
+                return std::nullopt;
+            }
+            options.recordPath = value;
         } else if (!ParsePort(value, options.port)) {
             error = "--port needs a number from 0 to 65535";
             return std::nullopt;

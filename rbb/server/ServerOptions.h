@@ -18,6 +18,7 @@ struct ServerOptions {
     std::string adapter;
     std::string listenAddress = "127.0.0.1";
     std::uint16_t port = DefaultPort;
+    std::string recordPath; // empty: no recording
 };
 
 // Each option as "--option value" or "--option=value". nullopt with error

@@ -9,12 +9,23 @@ TargetSession::TargetSession(zeqsim::Chain &chain) : chain_(chain)
     chain_.setResetHeld(false);
 }
 
+TargetSession::~TargetSession()
+{
+    settle();
+    if (zeqsim::ChainObserver *observer = chain_.observer())
+        observer->sessionEnded();
+}
+
 bool TargetSession::feed(const char *data, std::size_t size, std::string &answers)
 {
     answers_ = &answers;
     const bool more = apply(data, size, answers);
     shiftHeldScan();
     answers_ = nullptr;
+    // What the chain has seen is written out, so a server killed between
+    // requests leaves a file that plays.
+    if (zeqsim::ChainObserver *observer = chain_.observer())
+        observer->sync();
     return more;
 }
 

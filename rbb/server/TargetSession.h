@@ -24,7 +24,7 @@ public:
     explicit TargetSession(zeqsim::Chain &chain);
     TargetSession(const TargetSession &) = delete;
     TargetSession &operator=(const TargetSession &) = delete;
-    ~TargetSession() { settle(); }
+    ~TargetSession();
 
     // Applies the bytes up to 'Q' and appends the answers to its 'R's.
     // False once 'Q' has been seen: the host is done.

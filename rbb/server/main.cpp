@@ -38,6 +38,15 @@ int main(int argc, char **argv)
         return 1;
     }
     zeqrbb::RbbServer server(std::move(*chain));
+    if (!options->recordPath.empty()) {
+        auto recorder = zeqsim::SvfRecorder::toFile(
+            options->recordPath, "recorded by zeqjtag-rbb-server from adapter " + options->adapter, error);
+        if (!recorder) {
+            std::fprintf(stderr, "zeqjtag-rbb-server: %s\n", error.c_str());
+            return 1;
+        }
+        server.record(std::move(recorder));
+    }
     if (!server.listen(options->listenAddress, options->port, error)) {
         std::fprintf(stderr, "zeqjtag-rbb-server: cannot listen on %s port %u: %s\n", options->listenAddress.c_str(),
                      options->port, error.c_str());

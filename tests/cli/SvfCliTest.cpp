@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -102,6 +103,17 @@ protected:
 
     static std::string firstLine(const std::string &text) { return text.substr(0, text.find('\n')); }
 
+    // The environment with another configuration file.
+    std::vector<std::string> withConfig(const std::string &path) const
+    {
+        std::vector<std::string> env;
+        for (const std::string &entry : environment)
+            if (!entry.starts_with("ZEQJTAG_SIM_CONFIG="))
+                env.push_back(entry);
+        env.push_back("ZEQJTAG_SIM_CONFIG=" + path);
+        return env;
+    }
+
     std::vector<std::string> environment;
     std::vector<std::string> files;
 };
@@ -111,6 +123,51 @@ std::string Counts(const std::string &out)
 {
     const std::size_t time = out.find(" s\n");
     return out.substr(0, time == std::string::npos ? 0 : out.rfind(", ", time));
+}
+
+// The board with a recording named relative to its file.
+std::string RecordingBoard(const std::string &record)
+{
+    std::string board = Board;
+    board.insert(board.find(R"("chain")"), R"("record": ")" + record + R"(", )");
+    return board;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The SIR and SDR lines of a recording, from the first that starts with
+// `from` on.
+std::vector<std::string> ScansFrom(const std::string &recording, const std::string &from)
+{
+    std::vector<std::string> scans;
+    std::size_t at = 0;
+    while (at < recording.size()) {
+        const std::size_t end = recording.find('\n', at);
+        const std::string line = recording.substr(at, end - at);
+        at = end == std::string::npos ? recording.size() : end + 1;
+        if ((line.starts_with("SIR ") || line.starts_with("SDR ")) && (!scans.empty() || line.starts_with(from)))
+            scans.push_back(line);
+    }
+    return scans;
+}
+
+// The server takes the next host only once the last one's session has
+// ended, and with it that session's recording: a host that just says 'Q'
+// and is not told "busy" comes after it.
+void AwaitSessionEnd(std::uint16_t port)
+{
+    for (int i = 0; i < 100; ++i) {
+        const ProgramRun q = RunProgram(
+            {"/bin/bash", "-c", "exec 3<>/dev/tcp/127.0.0.1/" + std::to_string(port) + " && printf Q >&3 && cat <&3"});
+        if (q.status == 0 && q.out.empty())
+            return;
+        usleep(50000);
+    }
+    ADD_FAILURE() << "the server kept its last session";
 }
 
 TEST_F(Svf, PlaysAFileAndSaysWhatItDid)
@@ -346,6 +403,141 @@ TEST_F(Svf, ARemoteTargetPlaysTheSameAndOpenOcdCrossChecks)
             EXPECT_NE(run.err.find("READ = 0xbeef"), std::string::npos) << run.err;
         }
     }
+}
+
+// A session of zeqjtag run on an adapter with "record", relative to the
+// configuration file, then the recording played by zeqjtag svf on the same
+// chain: it passes, and a bit changed in a TDO it recorded is caught.
+TEST_F(Svf, ARunScriptRecordedByTheAdapterPlaysBackClean)
+{
+    const std::string recording = TempPath("run.svf");
+    const std::string board = write("recording.json", RecordingBoard(recording.substr(recording.rfind('/') + 1)));
+    files.push_back(recording);
+    const std::vector<std::string> env = withConfig(board);
+    const std::string script = write("session.zj", "ir 0xE0:8\n"
+                                                   "dr 0x0:32 --read\n"
+                                                   "ir 0x03:8\n"
+                                                   "dr 0xBEEF:16\n"
+                                                   "pulses 100\n"
+                                                   "dr 0x0:16 --read --end pause-dr\n"
+                                                   "pulses 7\n"
+                                                   "dr 0x1234:16 --read\n"
+                                                   "reset\n");
+    const ProgramRun run = RunProgram({ZEQ_CLI_PATH, "-a", "T", "--init", "openocd", "run", script}, env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadFile(recording);
+    for (const char *statement :
+         {"SIR 8 TDI (E0) TDO (01);\nENDDR IDLE;\nSDR 32 TDI (00000000) TDO (1A2B3C4D);\n", "RUNTEST IDLE 100 TCK;\n",
+          "ENDDR DRPAUSE;\nSDR 16 TDI (0000) TDO (BEEF);\nRUNTEST DRPAUSE 7 TCK;\n", "SDR 16 TDI (1234) TDO (0000);\n"})
+        EXPECT_NE(text.find(statement), std::string::npos) << statement << text;
+
+    const ProgramRun played = svf(recording);
+    EXPECT_EQ(played.status, 0) << played.err;
+    EXPECT_EQ(played.err, "");
+
+    std::string wrong = text;
+    wrong.replace(wrong.find("TDO (1A2B3C4D)"), 14, "TDO (1A2B3C4C)");
+    const std::string changed = write("run-changed.svf", wrong);
+    const ProgramRun caught = svf(changed);
+    EXPECT_EQ(caught.status, 1);
+    EXPECT_NE(firstLine(caught.err).find(": TDO mismatch in SDR (32 bits)"), std::string::npos) << caught.err;
+
+    // A recording that cannot be created: the adapter does not open, and says why.
+    const ProgramRun refused = RunProgram({ZEQ_CLI_PATH, "-a", "T", "idcode"},
+                                          withConfig(write("unrecordable.json", RecordingBoard("/nonexistent/r.svf"))));
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(firstLine(refused.err), "libzeqjtag: cannot create /nonexistent/r.svf: No such file or directory");
+}
+
+// At full size: zeqjtag svf of a million-bit write and read-back through a
+// recording adapter; the library's pieces rest in Pause-DR between them,
+// and the recording plays back clean.
+TEST_F(Svf, AMillionBitScanRecordedPlaysBackClean)
+{
+    std::string hex;
+    for (int i = 0; i < 250000; ++i)
+        hex.push_back("0123456789ABCDEF"[(i * 7 + i / 13) % 16]);
+    const std::string file =
+        write("big.svf", "SIR 8 TDI(04);\nSDR 1000000 TDI(" + hex + ");\nSDR 1000000 TDI(0) TDO(" + hex + ");\n");
+    const std::string recording = TempPath("big-rec.svf");
+    files.push_back(recording);
+    const std::vector<std::string> env = withConfig(write("recording.json", RecordingBoard(recording)));
+    const ProgramRun run = RunProgram({ZEQ_CLI_PATH, "-a", "T", "--init", "openocd", "svf", "--quiet", file}, env);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = ReadFile(recording);
+    EXPECT_GT(text.size(), 500000u);
+    const ProgramRun played = svf(recording, {"--quiet"});
+    EXPECT_EQ(played.status, 0) << firstLine(played.err);
+}
+
+// OpenOCD's svf through zeqjtag-rbb-server --record: the recording plays
+// clean with zeqjtag svf on the same chain, served and in this process, and
+// with OpenOCD's svf again; and
+// zeqjtag svf of the same file through a recording server records the same
+// scans, bit for bit, from the file's first on.
+TEST_F(Svf, OpenOcdAndZeqjtagRecordedByTheServerAlike)
+{
+    if (std::system("command -v openocd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "openocd is not installed (./test installs it)";
+    const std::string erase = write("erase.svf", EraseStyle);
+    const std::string byOpenOcd = TempPath("by-openocd.svf");
+    const std::string byZeqjtag = TempPath("by-zeqjtag.svf");
+    files.insert(files.end(), {byOpenOcd, byZeqjtag});
+    const auto remote = [&](std::uint16_t port) {
+        return withConfig(write("remote.json", R"({"adapters": [{"name": "R", "location": 9, "remote_bitbang": "127.0.0.1:)" +
+                                                   std::to_string(port) + R"("}]})"));
+    };
+    const auto openocd = [](std::uint16_t port, const std::string &file) {
+        return RunProgram({"/usr/bin/env", "timeout", "30", "openocd", "-c", "adapter driver remote_bitbang", "-c",
+                           "remote_bitbang host 127.0.0.1", "-c", "remote_bitbang port " + std::to_string(port), "-c",
+                           "transport select jtag", "-c", "jtag newtap t tap -irlen 8 -expected-id 0x1a2b3c4d", "-c",
+                           "init", "-c", "svf " + file, "-c", "shutdown"});
+    };
+    {
+        rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T", "--record", byOpenOcd});
+        ASSERT_NE(server.port(), 0) << server.firstLine();
+        const ProgramRun run = openocd(server.port(), erase);
+        ASSERT_EQ(run.status, 0) << run.err;
+        AwaitSessionEnd(server.port());
+    }
+    {
+        rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T", "--record", byZeqjtag});
+        ASSERT_NE(server.port(), 0) << server.firstLine();
+        const ProgramRun run = RunProgram({ZEQ_CLI_PATH, "--init", "openocd", "svf", erase}, remote(server.port()));
+        ASSERT_EQ(run.status, 0) << run.err;
+        AwaitSessionEnd(server.port());
+    }
+    const std::string openocdText = ReadFile(byOpenOcd);
+    {
+        rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T"});
+        ASSERT_NE(server.port(), 0) << server.firstLine();
+        const ProgramRun served = RunProgram({ZEQ_CLI_PATH, "--init", "openocd", "svf", byOpenOcd}, remote(server.port()));
+        EXPECT_EQ(served.status, 0) << served.err << openocdText;
+    }
+    {
+        // The peer tool takes the recording too.
+        rbbtest::ServerProcess server({"--config", TempPath("board.json"), "--adapter", "T"});
+        ASSERT_NE(server.port(), 0) << server.firstLine();
+        const ProgramRun replayed = openocd(server.port(), byOpenOcd);
+        EXPECT_EQ(replayed.status, 0) << replayed.err;
+        EXPECT_NE((replayed.out + replayed.err).find("with 0 errors"), std::string::npos) << replayed.err;
+    }
+    const ProgramRun here = svf(byOpenOcd);
+    EXPECT_EQ(here.status, 0) << here.err;
+
+    const std::vector<std::string> openocdScans = ScansFrom(openocdText, "SIR 8 TDI (E0)");
+    EXPECT_EQ(openocdScans, ScansFrom(ReadFile(byZeqjtag), "SIR 8 TDI (E0)"));
+    ASSERT_EQ(openocdScans.size(), 6u) << openocdText;
+    EXPECT_EQ(openocdScans[5], "SDR 16 TDI (0000) TDO (BEEF);");
+    // The file's walk through Capture-DR comes back as it was written.
+    EXPECT_NE(openocdText.find("\nSTATE IREXIT2 IRUPDATE DRSELECT DRCAPTURE DREXIT1 DRPAUSE;\nRUNTEST DRPAUSE 100 TCK;\n"),
+              std::string::npos)
+        << openocdText;
+
+    const ProgramRun refused = RunProgram({ZEQ_RBB_SERVER, "--config", TempPath("board.json"), "--adapter", "T",
+                                           "--port", "0", "--record", "/nonexistent/r.svf"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "zeqjtag-rbb-server: cannot create /nonexistent/r.svf: No such file or directory\n");
 }
 
 } // namespace

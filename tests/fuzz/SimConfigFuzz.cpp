@@ -160,7 +160,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         return 0;
     }
     FUZZ_CHECK(config.adapters.size() <= zeqsim::MaxAdapters);
-    zeqlib::ServeAdapters(config.adapters);
+    // A recording would write wherever the input says: the chains are served without.
+    std::vector<zeqsim::AdapterSpec> adapters = config.adapters;
+    for (zeqsim::AdapterSpec &adapter : adapters)
+        adapter.record.clear();
+    zeqlib::ServeAdapters(adapters);
 
     std::int32_t count = -1;
     FUZZ_CHECK(JTAG_GetNumDevices(&count) == ZEQ_SUCCESS);

@@ -151,3 +151,41 @@ def test_a_busy_server_is_the_reason(tmp_path):
             holder.communicate("\n", timeout=60)
         server.kill()
         server.wait()
+
+
+# A session through the binding on an adapter that records it.
+RECORDED_SESSION = """
+import zeqjtag
+with zeqjtag.open(name="R") as adapter:
+    adapter.init(openocd=True)
+    adapter.ir(0xE0, 8)
+    print(hex(adapter.dr(0, 32).value))
+    adapter.pulses(50)
+    adapter.dr(0, 32, end=zeqjtag.TapState.PAUSE_DR)
+"""
+
+
+def test_a_recording_adapter_writes_svf_that_plays_back(tmp_path):
+    """"record" relative to the configuration file; the recording, played by
+    zeqjtag svf against the same chain without it, passes (where this build
+    has the command)."""
+    chain = [{"ir_length": 8, "idcode": "0x1A2B3C4D", "idcode_opcode": "0xE0"}]
+    config = write_config(tmp_path, [{"name": "R", "location": 7, "record": "session.svf", "chain": chain}])
+    elsewhere = tmp_path / "elsewhere"
+    elsewhere.mkdir()
+    done = subprocess.run([sys.executable, "-c", RECORDED_SESSION], cwd=elsewhere, capture_output=True, text=True,
+                          timeout=60, env={**os.environ, "ZEQJTAG_SIM_CONFIG": str(config)})
+    assert done.returncode == 0 and done.stdout.split() == ["0x1a2b3c4d"], done.stderr
+    text = (tmp_path / "session.svf").read_text()
+    for statement in ("SIR 8 TDI (E0) TDO (01);\n", "SDR 32 TDI (00000000) TDO (1A2B3C4D);\n",
+                      "RUNTEST IDLE 50 TCK;\n", "ENDDR DRPAUSE;\nSDR 32 TDI (00000000) TDO (1A2B3C4D);\n"):
+        assert statement in text, text
+    command = os.environ.get("ZEQ_CLI")
+    if command:
+        plain = tmp_path / "plain"
+        plain.mkdir()
+        played = subprocess.run([command, "-a", "R", "--init", "openocd", "svf", str(tmp_path / "session.svf")],
+                                capture_output=True, text=True, timeout=60,
+                                env={**os.environ, "ZEQJTAG_SIM_CONFIG": str(write_config(plain, [
+                                    {"name": "R", "location": 7, "chain": chain}]))})
+        assert played.returncode == 0, played.stderr

@@ -6,10 +6,14 @@
 #include "ServerOptions.h"
 #include "TargetSession.h"
 #include "config/SimConfig.h"
+#include "sim/SvfRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -126,6 +130,104 @@ TEST(RbbTargetSession, LongIdleRunsMatchStepping)
             EXPECT_EQ(answers, expected) << walk.size() << " walk clocks, " << count << " idle";
         }
     }
+}
+
+// What a host does, recorded at the target end, is what the same clocks
+// stepped one by one record: the session's bulk runs of idle clocks and of
+// read scans, TRST, and pieces of every size.
+TEST(RbbTargetSession, RecordsWhatSteppingRecords)
+{
+    Chain served(MixedChain());
+    Chain reference(MixedChain());
+    std::string servedText, referenceText;
+    {
+        zeqsim::SvfRecorder servedRecorder([&](std::string_view t) { servedText += t; });
+        zeqsim::SvfRecorder referenceRecorder([&](std::string_view t) { referenceText += t; });
+        served.setObserver(&servedRecorder);
+        reference.setObserver(&referenceRecorder);
+        std::mt19937 random(11);
+        std::string stream;
+        const auto clock = [&](bool tms, bool tdi, bool sample) {
+            char bytes[3];
+            stream.append(bytes, zeqrbb::EncodeClock(bytes, tms, tdi, sample));
+            reference.step(tms, tdi);
+        };
+        for (int i = 0; i < 20000; ++i) {
+            clock(random() % 8 == 0, random() % 2, random() % 3 == 0);
+            if (random() % 500 == 0) {
+                // A long run, unsampled or read: held back and applied in bulk.
+                const bool tdi = random() % 2, sample = random() % 2;
+                for (int k = 0; k < 300; ++k)
+                    clock(false, tdi, sample);
+            }
+            if (random() % 2000 == 0) {
+                stream += "tr";
+                reference.setResetHeld(true);
+                reference.setResetHeld(false);
+            }
+        }
+        zeqrbb::TargetSession session(served);
+        std::string answers;
+        for (std::size_t at = 0; at < stream.size();) {
+            const std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + random() % 5000);
+            EXPECT_TRUE(session.feed(stream.data() + at, n, answers));
+            at += n;
+        }
+        referenceRecorder.sessionEnded(); // as the session's end does for the served one
+    }
+    EXPECT_EQ(servedText, referenceText);
+    EXPECT_NE(servedText.find("TRST ON;\nTRST OFF;\n"), std::string::npos);
+    EXPECT_NE(servedText.find("SDR "), std::string::npos);
+    EXPECT_NE(servedText.find("RUNTEST IDLE "), std::string::npos);
+}
+
+// Each request's complete statements are in the file when it has been
+// served, so a server killed between requests leaves them; clocks still
+// being counted follow when the host leaves.
+TEST(RbbTargetSession, ARecordingIsOnDiskAfterEachRequest)
+{
+    const std::string path = ::testing::TempDir() + "zeq_rbb_recording.svf";
+    const auto contents = [&] {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    DeviceSpec device;
+    device.irLength = 8;
+    device.idcode = 0x1A2B3C4D;
+    device.idcodeOpcode = 0xE0;
+    Chain chain({device});
+    std::string error;
+    auto recorder = zeqsim::SvfRecorder::toFile(path, "", error);
+    ASSERT_TRUE(recorder) << error;
+    chain.setObserver(recorder.get());
+    const auto clocks = [](std::initializer_list<bool> tms, std::uint8_t tdi = 0) {
+        std::string bytes;
+        std::size_t k = 0;
+        for (bool level : tms) {
+            bytes += zeqrbb::PinsByte(false, level, (tdi >> k) & 1u);
+            bytes += zeqrbb::PinsByte(true, level, (tdi >> k++) & 1u);
+        }
+        return bytes;
+    };
+    std::string answers;
+    {
+        zeqrbb::TargetSession session(chain);
+        const std::string scan = clocks({false, true, true, false, false}) + // to Shift-IR
+                                 clocks({false, false, false, false, false, false, false, true}, 0xE0) +
+                                 clocks({true, false}) + "R"; // Update-IR, Run-Test/Idle
+        session.feed(scan.data(), scan.size(), answers);
+        EXPECT_EQ(contents(), "STATE IDLE;\nSIR 8 TDI (E0) TDO (01);\n");
+        std::string idle;
+        for (int i = 0; i < 100; ++i)
+            idle += clocks({false});
+        session.feed(idle.data(), idle.size(), answers);
+        EXPECT_EQ(contents(), "STATE IDLE;\nSIR 8 TDI (E0) TDO (01);\n");
+    }
+    EXPECT_EQ(contents(), "STATE IDLE;\nSIR 8 TDI (E0) TDO (01);\nRUNTEST IDLE 100 TCK;\n");
+    recorder.reset();
+    std::remove(path.c_str());
 }
 
 TEST(RbbTargetSession, ResetQuitAndBlink)
@@ -251,9 +353,9 @@ TEST(RbbServerArguments, Parsing)
     std::string error;
     bool help = false;
     const std::vector<std::vector<std::string>> spellings = {
-        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1"},
-        {"--config=c.json", "--adapter=ZW4402D B", "--port=0", "--listen=::1"},
-        {"--config=c.json", "--adapter", "ZW4402D B", "--port=0", "--listen", "::1"}};
+        {"--config", "c.json", "--adapter", "ZW4402D B", "--port", "0", "--listen", "::1", "--record", "r.svf"},
+        {"--config=c.json", "--adapter=ZW4402D B", "--port=0", "--listen=::1", "--record=r.svf"},
+        {"--config=c.json", "--adapter", "ZW4402D B", "--port=0", "--listen", "::1", "--record", "r.svf"}};
     std::optional<zeqrbb::ServerOptions> options;
     for (const auto &args : spellings) {
         options = zeqrbb::ParseServerArguments(args, error, help);
@@ -262,6 +364,7 @@ TEST(RbbServerArguments, Parsing)
         EXPECT_EQ(options->adapter, "ZW4402D B");
         EXPECT_EQ(options->port, 0);
         EXPECT_EQ(options->listenAddress, "::1");
+        EXPECT_EQ(options->recordPath, "r.svf");
     }
     // The value runs to the end of the argument, '=' and blanks included.
     options = zeqrbb::ParseServerArguments({"--adapter=a=b c"}, error, help);
@@ -273,6 +376,7 @@ TEST(RbbServerArguments, Parsing)
     EXPECT_EQ(options->listenAddress, "127.0.0.1"); // loopback unless told otherwise
     EXPECT_EQ(options->port, zeqrbb::DefaultPort);
     EXPECT_TRUE(options->configPath.empty());
+    EXPECT_TRUE(options->recordPath.empty());
 
     const std::vector<std::vector<std::string>> bad = {{},
                                                        {"--adapter"},
@@ -281,6 +385,7 @@ TEST(RbbServerArguments, Parsing)
                                                        {"--adapter", "A", "extra"},
                                                        {"--adapter=A", "--port="},
                                                        {"--adapter=A", "--port=1x"},
+                                                       {"--adapter=A", "--record="},
                                                        {"--adapter=A", "--verbose=1"},
                                                        {"--adapter=A", "-port=1"}};
     for (const auto &args : bad) {

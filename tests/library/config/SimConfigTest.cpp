@@ -131,6 +131,10 @@ TEST(SimConfig, EveryFaultIsNamedWithItsPlace)
         {withAdapter(R"("name": "A")"), "adapters[0]: missing key \"location\""},
         {withAdapter(R"("name": "A", "location": 1, "colour": "red")"), "adapters[0]: unknown key \"colour\""},
         {withAdapter(R"("name": 5, "location": 1)"), "adapters[0].name: must be a string"},
+        {withAdapter(R"("name": "A", "location": 1, "record": "")"), "adapters[0].record: must be a file name"},
+        {withAdapter(R"("name": "A", "location": 1, "record": 1)"), "adapters[0].record: must be a file name"},
+        {withAdapter(R"("name": "A", "location": 1, "remote_bitbang": "h:1", "record": "r.svf")"),
+         "adapters[0].record: a remote_bitbang target is recorded where it runs (zeqjtag-rbb-server --record)"},
         {withAdapter(R"("name": "", "location": 1)"), "adapters[0].name: must not be empty"},
         {withAdapter(R"("name": ")" + fifty + R"(", "location": 1)"), "adapters[0].name: longer than 49 bytes"},
         {withAdapter(R"("name": "A\u0000B", "location": 1)"), "adapters[0].name: must not contain a zero byte"},
@@ -219,6 +223,17 @@ TEST(SimConfig, FileFaultsNameTheFile)
     EXPECT_EQ(LoadSimConfigFile(path).error, path + ": adapters[0].location: must not be 0");
     std::ofstream(path) << Example;
     EXPECT_TRUE(LoadSimConfigFile(path).ok());
+
+    // A recording named relative to the file goes beside it; an absolute
+    // name, and the text read without a file, stay as written.
+    const char *const recorded = R"({"adapters": [{"name": "A", "location": 1, "record": "sub/a.svf"},
+                                                  {"name": "B", "location": 2, "record": "/abs/b.svf"}]})";
+    std::ofstream(path) << recorded;
+    const SimConfig loaded = LoadSimConfigFile(path);
+    ASSERT_TRUE(loaded.ok()) << loaded.error;
+    EXPECT_EQ(loaded.adapters[0].record, ::testing::TempDir() + "sub/a.svf");
+    EXPECT_EQ(loaded.adapters[1].record, "/abs/b.svf");
+    EXPECT_EQ(ParseSimConfig(recorded).adapters[0].record, "sub/a.svf");
     std::remove(path.c_str());
 }
 
