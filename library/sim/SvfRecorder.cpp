@@ -1,7 +1,9 @@
 #include "sim/SvfRecorder.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -69,7 +71,7 @@ SvfRecorder::~SvfRecorder()
 }
 
 std::unique_ptr<SvfRecorder> SvfRecorder::toFile(const std::string &path, const std::string &heading,
-                                                 std::string &error)
+                                                 std::string &error, const std::string &who)
 {
     std::shared_ptr<std::FILE> file(std::fopen(path.c_str(), "wb"), [](std::FILE *f) {
         if (f)
@@ -81,10 +83,15 @@ std::unique_ptr<SvfRecorder> SvfRecorder::toFile(const std::string &path, const 
     }
     // Unbuffered: each piece goes out in one write, not split at a buffer's end.
     std::setvbuf(file.get(), nullptr, _IONBF, 0);
-    auto recorder = std::make_unique<SvfRecorder>([file](std::string_view text) {
+    auto failed = std::make_shared<bool>(false);
+    auto recorder = std::make_unique<SvfRecorder>([file, failed, path, who](std::string_view text) {
         // Each piece is whole statements, so a program killed between
         // pieces leaves a file that plays up to its last one.
-        std::fwrite(text.data(), 1, text.size(), file.get());
+        if (std::fwrite(text.data(), 1, text.size(), file.get()) == text.size() || *failed)
+            return;
+        *failed = true;
+        std::fprintf(stderr, "%s: the recording %s is incomplete: %s\n", who.c_str(), path.c_str(),
+                     std::strerror(errno));
     });
     if (!heading.empty())
         recorder->comment(heading);

@@ -52,9 +52,11 @@ public:
 
     // A recorder writing to a new file at path (replacing one there);
     // nullptr with error set when it cannot be created. The file is written
-    // at each sync() and whenever 64 KiB of text are waiting.
+    // at each sync() and whenever 64 KiB of text are waiting. A write that
+    // fails (a full disk) is said once on standard error, after `who: `,
+    // so that nobody trusts a recording that stopped short.
     static std::unique_ptr<SvfRecorder> toFile(const std::string &path, const std::string &heading,
-                                               std::string &error);
+                                               std::string &error, const std::string &who = "libzeqjtag");
 
     // Writes out every statement that is complete: the end of a batch of
     // work. Clocks go on being counted, so a long run stays one RUNTEST.

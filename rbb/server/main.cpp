@@ -40,7 +40,8 @@ int main(int argc, char **argv)
     zeqrbb::RbbServer server(std::move(*chain));
     if (!options->recordPath.empty()) {
         auto recorder = zeqsim::SvfRecorder::toFile(
-            options->recordPath, "recorded by zeqjtag-rbb-server from adapter " + options->adapter, error);
+            options->recordPath, "recorded by zeqjtag-rbb-server from adapter " + options->adapter, error,
+            "zeqjtag-rbb-server");
         if (!recorder) {
             std::fprintf(stderr, "zeqjtag-rbb-server: %s\n", error.c_str());
             return 1;

@@ -226,13 +226,18 @@ TEST(SimConfig, FileFaultsNameTheFile)
 
     // A recording named relative to the file goes beside it; an absolute
     // name, and the text read without a file, stay as written.
-    const char *const recorded = R"({"adapters": [{"name": "A", "location": 1, "record": "sub/a.svf"},
-                                                  {"name": "B", "location": 2, "record": "/abs/b.svf"}]})";
+#ifdef _WIN32
+    const std::string absolute = "C:/abs/b.svf"; // "/abs" names no drive: relative there
+#else
+    const std::string absolute = "/abs/b.svf";
+#endif
+    const std::string recorded = R"({"adapters": [{"name": "A", "location": 1, "record": "sub/a.svf"},
+                                                  {"name": "B", "location": 2, "record": ")" + absolute + R"("}]})";
     std::ofstream(path) << recorded;
     const SimConfig loaded = LoadSimConfigFile(path);
     ASSERT_TRUE(loaded.ok()) << loaded.error;
     EXPECT_EQ(loaded.adapters[0].record, ::testing::TempDir() + "sub/a.svf");
-    EXPECT_EQ(loaded.adapters[1].record, "/abs/b.svf");
+    EXPECT_EQ(loaded.adapters[1].record, absolute);
     EXPECT_EQ(ParseSimConfig(recorded).adapters[0].record, "sub/a.svf");
     std::remove(path.c_str());
 }

@@ -206,7 +206,7 @@ TEST(SvfRecorder, ASessionEndingMidScanIsWrittenAndTheScanGoesOn)
 
 TEST(SvfRecorder, FileHoldsWholeStatementsAtEachSync)
 {
-    const std::string path = "/tmp/zeq-svfrec-" + std::to_string(getpid()) + ".svf";
+    const std::string path = ::testing::TempDir() + "zeq-svfrec-" + std::to_string(getpid()) + ".svf";
     const auto contents = [&] {
         std::ifstream in(path);
         std::stringstream text;
@@ -236,6 +236,25 @@ TEST(SvfRecorder, FileHoldsWholeStatementsAtEachSync)
     std::remove(path.c_str());
     EXPECT_FALSE(SvfRecorder::toFile("/nonexistent-dir/x.svf", "", error));
     EXPECT_NE(error.find("/nonexistent-dir/x.svf"), std::string::npos) << error;
+
+#ifndef _WIN32
+    // A full disk: said once, not passed over in silence.
+    testing::internal::CaptureStderr();
+    {
+        auto full = SvfRecorder::toFile("/dev/full", "a test", error);
+        ASSERT_TRUE(full) << error;
+        Chain chain = OneDevice();
+        chain.setObserver(full.get());
+        for (int i = 0; i < 3; ++i) {
+            chain.moveTo(TapState::ShiftIr);
+            chain.shift(BitVector::fromUint(2, 4), true);
+            chain.moveTo(TapState::RunTestIdle);
+            full->sync();
+        }
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "libzeqjtag: the recording /dev/full is incomplete: No space left on device\n");
+#endif
 }
 
 } // namespace
