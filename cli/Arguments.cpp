@@ -1,5 +1,7 @@
 #include "Arguments.h"
 
+#include "HexDigit.h"
+
 #include "TapStates.h"
 
 #include "zeqjtag.h"
@@ -30,17 +32,6 @@ std::optional<std::uint64_t> ParseNumber(std::string_view text, std::uint64_t mi
 }
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 std::optional<ScanBits> Refuse(std::string *why, std::string reason)
 {

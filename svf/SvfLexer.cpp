@@ -1,5 +1,7 @@
 #include "SvfLexer.h"
 
+#include "HexDigit.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -18,17 +20,6 @@ bool IsBlank(int c)
 bool EndsWord(int c)
 {
     return c == EOF || IsBlank(c) || c == '(' || c == ')' || c == ';' || c == '!';
-}
-
-int HexDigit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // A byte as a message shows it: printable ones quoted, others by number.
