@@ -42,6 +42,14 @@ Commands:
   bsdl FILE [--package NAME]
                         the part a BSDL file describes: instructions, IDCODE,
                         boundary register and ports (no adapter is opened)
+  bscan sample|release --device N [--bsdl FILE] [--package NAME]
+  bscan extest PORT=0|1|z... --device N [--bsdl FILE] [--package NAME]
+  bscan watch --device N [--vcd FILE] [--interval MS] [--count N]
+  bscan test NETLIST    boundary scan of one device (its BSDL file found by
+                        IDCODE in --bsdl-dir unless --bsdl names it): sample
+                        its pins, drive them (EXTEST holds within a run or
+                        shell until release), back to BYPASS, or watch them
+                        change; test: the interconnect test of a board's nets
 
 Options:
   -a, --adapter NAME    the adapter by name (default: the first adapter)
@@ -102,7 +110,7 @@ struct CommandName {
     const char *name;
     CommandKind kind;
 };
-constexpr std::array<CommandName, 16> CommandNames = {{{"list", CommandKind::List},
+constexpr std::array<CommandName, 17> CommandNames = {{{"list", CommandKind::List},
                                                        {"version", CommandKind::Version},
                                                        {"errors", CommandKind::Errors},
                                                        {"chain", CommandKind::Chain},
@@ -117,11 +125,65 @@ constexpr std::array<CommandName, 16> CommandNames = {{{"list", CommandKind::Lis
                                                        {"run", CommandKind::Run},
                                                        {"shell", CommandKind::Shell},
                                                        {"svf", CommandKind::Svf},
-                                                       {"bsdl", CommandKind::Bsdl}}};
+                                                       {"bsdl", CommandKind::Bsdl},
+                                                       {"bscan", CommandKind::Bscan}}};
 
 UsageError Bad(const Command &command, const std::string &what)
 {
     return UsageError{command.name + ": " + what};
+}
+
+std::optional<UsageError> ParseBscanOperands(Command &command, const std::vector<std::string> &operands)
+{
+    static constexpr std::array<std::pair<const char *, BscanAction>, 5> actions = {
+        {{"sample", BscanAction::Sample},
+         {"extest", BscanAction::Extest},
+         {"release", BscanAction::Release},
+         {"watch", BscanAction::Watch},
+         {"test", BscanAction::Test}}};
+    if (operands.empty())
+        return Bad(command, "sample, extest, release, watch or test");
+    bool known = false;
+    for (const auto &[name, action] : actions)
+        if (operands[0] == name) {
+            command.bscanAction = action;
+            known = true;
+        }
+    if (!known)
+        return Bad(command, operands[0] + ": not sample, extest, release, watch or test");
+    command.name = "bscan " + operands[0];
+    const BscanAction action = command.bscanAction;
+    const bool watch = action == BscanAction::Watch;
+    if (!watch && (command.vcdFile || command.count || command.intervalMs))
+        return Bad(command, "--vcd, --interval and --count go with watch");
+    if (action == BscanAction::Test) {
+        if (command.device || command.bsdlFile || command.package)
+            return Bad(command, "the netlist names the devices, their BSDL files and packages");
+        if (operands.size() != 2)
+            return Bad(command, operands.size() < 2 ? "missing operand NETLIST" : "unexpected operand " + operands[2]);
+        command.file = operands[1];
+        return std::nullopt;
+    }
+    if (!command.device)
+        return Bad(command, "--device N is needed");
+    if (command.package && !command.bsdlFile)
+        return Bad(command, "--package goes with --bsdl");
+    if (action != BscanAction::Extest) {
+        if (operands.size() > 1)
+            return Bad(command, "unexpected operand " + operands[1]);
+        return std::nullopt;
+    }
+    if (operands.size() < 2)
+        return Bad(command, "missing PORT=0|1|z");
+    for (std::size_t i = 1; i < operands.size(); ++i) {
+        const std::string &word = operands[i];
+        const std::size_t equals = word.rfind('=');
+        const std::string level = equals == std::string::npos ? "" : word.substr(equals + 1);
+        if (equals == std::string::npos || equals == 0 || (level != "0" && level != "1" && level != "z" && level != "Z"))
+            return Bad(command, word + ": not PORT=0, PORT=1 or PORT=z");
+        command.portLevels.emplace_back(word.substr(0, equals), level);
+    }
+    return std::nullopt;
 }
 
 // The operands and options of one command, after its name.
@@ -133,7 +195,8 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
         std::optional<UsageError> error;
         const std::string &word = w.peek();
         const bool scan = command.kind == CommandKind::Ir || command.kind == CommandKind::Dr;
-        const bool deviceOption = scan || command.kind == CommandKind::Idcode;
+        const bool bscan = command.kind == CommandKind::Bscan;
+        const bool deviceOption = scan || command.kind == CommandKind::Idcode || bscan;
         if (scan && word == "--read") {
             command.read = true;
             ++w.at;
@@ -183,7 +246,29 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
             if (!pin || value->find('=') != std::string::npos)
                 return Bad(command, "--trst " + *value + ": not a pin (lower1..4 or upper1..4)");
             command.trst = *pin;
-        } else if (command.kind == CommandKind::Bsdl && MatchOption(w, "--package", "", value, error)) {
+        } else if (bscan && MatchOption(w, "--bsdl", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            command.bsdlFile = *value;
+        } else if (bscan && MatchOption(w, "--vcd", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            command.vcdFile = *value;
+        } else if (bscan && MatchOption(w, "--interval", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            const auto interval = ParseNumber(*value, 0, 3600000);
+            if (!interval)
+                return Bad(command, "--interval " + *value + ": milliseconds, 0 to 3600000");
+            command.intervalMs = static_cast<std::uint32_t>(*interval);
+        } else if (bscan && MatchOption(w, "--count", "", value, error)) {
+            if (error)
+                return Bad(command, error->line);
+            const auto count = ParseNumber(*value, 1, INT32_MAX);
+            if (!count)
+                return Bad(command, "--count " + *value + ": a number of samples, 1 and up");
+            command.count = static_cast<std::uint32_t>(*count);
+        } else if ((command.kind == CommandKind::Bsdl || bscan) && MatchOption(w, "--package", "", value, error)) {
             if (error)
                 return Bad(command, error->line);
             command.package = *value;
@@ -257,6 +342,8 @@ std::optional<UsageError> ParseCommandWords(Command &command, Words &w)
             return Bad(command, operands[0] + ": on or off");
         command.on = operands[0] == "on";
         return std::nullopt;
+    case CommandKind::Bscan:
+        return ParseBscanOperands(command, operands);
     case CommandKind::Run:
     case CommandKind::Svf:
     case CommandKind::Bsdl:

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -24,7 +25,9 @@ struct GlobalOptions {
 };
 
 enum class CommandKind { List, Version, Errors, Chain, Idcode, Ir, Dr, Pins, Clock, Loopback, Pulses, Reset, Run,
-                         Shell, Svf, Bsdl };
+                         Shell, Svf, Bsdl, Bscan };
+
+enum class BscanAction { Sample, Extest, Release, Watch, Test };
 
 struct Command {
     CommandKind kind = CommandKind::List;
@@ -54,8 +57,15 @@ struct Command {
     bool checkOnly = false;
     std::optional<PinSetting> trst; // its level unused: TRST is low while asserted
 
-    // bsdl
+    // bsdl, bscan
     std::optional<std::string> package;
+    // bscan: its action; extest's PORT=0|1|z words; test's netlist is `file`
+    BscanAction bscanAction = BscanAction::Sample;
+    std::vector<std::pair<std::string, std::string>> portLevels;
+    std::optional<std::string> bsdlFile;
+    std::optional<std::string> vcdFile;
+    std::optional<std::uint32_t> intervalMs; // between samples of a watch; 100 unless given
+    std::optional<std::uint32_t> count; // samples of a watch
 
     // Whether the command works on an opened adapter.
     bool needsAdapter() const

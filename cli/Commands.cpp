@@ -1,5 +1,6 @@
 #include "Commands.h"
 
+#include "BscanCommand.h"
 #include "BsdlCommand.h"
 #include "LibraryText.h"
 #include "Output.h"
@@ -133,6 +134,12 @@ void RunReset(Context &context)
 
 void RunCommand(Context &context, const Command &command)
 {
+    // These load instructions of their own (or reset every TAP): no device is
+    // left in a boundary-scan instruction.
+    const CommandKind kind = command.kind;
+    if (kind == CommandKind::Chain || kind == CommandKind::Idcode || kind == CommandKind::Ir ||
+        kind == CommandKind::Reset)
+        context.bscan.reset();
     switch (command.kind) {
     case CommandKind::List:
         return RunList(context);
@@ -159,6 +166,8 @@ void RunCommand(Context &context, const Command &command)
         return RunReset(context);
     case CommandKind::Bsdl:
         return RunBsdl(context.options, command);
+    case CommandKind::Bscan:
+        return RunBscan(context, command);
     case CommandKind::Run:
     case CommandKind::Shell:
     case CommandKind::Svf:

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+struct BscanState; // BscanCommand.cpp
+
 // What one run of zeqjtag keeps from command to command (a `run` script's
 // lines share it): the adapter, opened at first need, and what is known of
 // its chain.
@@ -22,6 +24,9 @@ struct Context {
     // loaded, every other device holding BYPASS; none after anything that
     // changed the instruction registers since.
     std::optional<std::uint32_t> loadedDevice;
+    // Each device's boundary-scan instruction (bscan): none until a bscan
+    // command, and none again after anything else that loads instructions.
+    std::shared_ptr<BscanState> bscan = nullptr;
 
     ZEQ_HANDLE handle();
     // The chain, identified at first need (the TAPs pass Test-Logic-Reset then).

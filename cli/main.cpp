@@ -112,7 +112,7 @@ void NoteStateThatEndsHere(const Command &command)
 
 int Execute(const Invocation &invocation, const std::vector<ScriptCommand> &script, PartsDatabase parts)
 {
-    Context context{invocation.options, std::move(parts), nullptr, std::nullopt, std::nullopt};
+    Context context{invocation.options, std::move(parts), nullptr, std::nullopt, std::nullopt, nullptr};
     std::string where;
     try {
         if (invocation.command.kind == CommandKind::Shell)
@@ -172,7 +172,7 @@ int main(int argc, char **argv)
     const CommandKind kind = invocation.command.kind;
     const bool namesParts = kind == CommandKind::Chain || kind == CommandKind::Idcode || kind == CommandKind::Ir ||
                             kind == CommandKind::Dr || kind == CommandKind::Run ||
-                            kind == CommandKind::Shell;
+                            kind == CommandKind::Shell || kind == CommandKind::Bscan;
     if (std::string error; namesParts && !LoadParts(invocation.options, parts, error))
         return Fail(Usage, error);
 
