@@ -32,13 +32,50 @@ struct BscanState {
 
 namespace {
 
-BscanState &State(Context &context)
+// The chain's lengths: the ones the chain's part naming decided, else those
+// and the lengths of the BSDL files named for devices (`known`, by device
+// number), one left over derived from the measured total.
+std::vector<unsigned> IrLengthsOf(const ChainIdentity &chain, const std::map<std::uint32_t, unsigned> &known)
+{
+    if (chain.ir.decided)
+        return DecidedIrLengths(chain);
+    std::vector<std::optional<unsigned>> lengths;
+    std::size_t unknown = 0;
+    unsigned sum = 0;
+    for (std::size_t i = 0; i < chain.ir.devices.size(); ++i) {
+        std::optional<unsigned> length = chain.ir.devices[i].irlen;
+        if (const auto named = known.find(static_cast<std::uint32_t>(i + 1)); named != known.end())
+            length = named->second;
+        lengths.push_back(length);
+        unknown += !length;
+        sum += length.value_or(0);
+    }
+    if (chain.irTotal && unknown == 1 && sum < *chain.irTotal)
+        for (auto &length : lengths)
+            if (!length)
+                length = *chain.irTotal - sum;
+    std::vector<unsigned> decided;
+    unsigned total = 0;
+    for (const auto &length : lengths) {
+        if (!length)
+            throw ChainFailure{"the instruction-register lengths are not decided: " + chain.ir.why +
+                               " (--bsdl-dir names the parts by their BSDL files)"};
+        decided.push_back(*length);
+        total += *length;
+    }
+    if (chain.irTotal && total != *chain.irTotal)
+        throw ChainFailure{"the BSDL files' instruction-register lengths do not add up to the " +
+                           std::to_string(*chain.irTotal) + " bits measured"};
+    return decided;
+}
+
+BscanState &State(Context &context, const std::map<std::uint32_t, unsigned> &known = {})
 {
     if (!context.bscan) {
         const ChainIdentity &chain = context.identifiedChain();
         if (!chain.walk.endOfChainFound)
             throw ChainFailure{"no end of chain detected (check target/power)"};
-        std::vector<unsigned> lengths = DecidedIrLengths(chain);
+        std::vector<unsigned> lengths = IrLengthsOf(chain, known);
         context.bscan = std::make_shared<BscanState>(BscanState{BscanChain(lengths), lengths, {}});
     }
     return *context.bscan;
@@ -326,7 +363,10 @@ void RunTest(Context &context, const Command &command)
     if (const auto *error = std::get_if<std::string>(&planned))
         throw LateUsageError{command.name + ": " + command.file + ": " + *error};
 
-    BscanState &state = State(context);
+    std::map<std::uint32_t, unsigned> known;
+    for (std::size_t d = 0; d < netlist.devices.size(); ++d)
+        known[netlist.devices[d].device] = parts[d].instructionLength;
+    BscanState &state = State(context, known);
     std::vector<BoardDevice> devices;
     pointers.clear();
     for (std::size_t d = 0; d < netlist.devices.size(); ++d) {
@@ -377,7 +417,10 @@ void RunBscan(Context &context, const Command &command)
     context.loadedDevice.reset();
     if (command.bscanAction == BscanAction::Test)
         return RunTest(context, command);
-    BscanState &state = State(context);
+    std::map<std::uint32_t, unsigned> known;
+    if (command.bsdlFile)
+        known[*command.device] = ReadBsdlFile(*command.bsdlFile, command.package.value_or("")).instructionLength;
+    BscanState &state = State(context, known);
     if (command.bscanAction == BscanAction::Release)
         return RunRelease(context, command, state);
     const LoadedPart &loaded =
