@@ -283,7 +283,7 @@ void RunWatch(Context &context, const Command &command, BscanState &state, const
     LibraryBscanPort port(context.handle());
     const bool json = context.options.format == OutputFormat::Json;
     const InterruptCatcher catcher;
-    const auto start = std::chrono::steady_clock::now();
+    auto start = std::chrono::steady_clock::now();
     const auto interval = std::chrono::milliseconds(command.intervalMs.value_or(100));
     std::vector<std::string> names;
     std::vector<VcdSample> samples;
@@ -299,6 +299,9 @@ void RunWatch(Context &context, const Command &command, BscanState &state, const
         }
         const TByteArray captured =
             Guarded(command.name, [&] { return Sample(port, state.chain, device - 1, loaded.part); });
+        // Time counts from the first sample, the VCD file's #0.
+        if (samples.empty())
+            start = std::chrono::steady_clock::now();
         const auto at = static_cast<std::uint64_t>(
             std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
         const std::vector<PortReading> readings = PortLevels(loaded.part, captured);
