@@ -67,6 +67,28 @@ TEST(CommandLine, BsdlTakesAFileAndAPackageAndNeedsNoAdapter)
     EXPECT_EQ(chain.options.bsdlFolder, "/bench/bsdl");
 }
 
+TEST(CommandLine, BscanTakesAnActionItsDeviceAndItsOptions)
+{
+    const Invocation extest = Parsed("bscan extest PA0=1 PA1=z --device 2 --bsdl=u2.bsd --package TQ100");
+    EXPECT_EQ(extest.command.kind, CommandKind::Bscan);
+    EXPECT_EQ(extest.command.name, "bscan extest");
+    EXPECT_EQ(extest.command.bscanAction, BscanAction::Extest);
+    EXPECT_EQ(extest.command.device, 2u);
+    EXPECT_EQ(extest.command.bsdlFile, "u2.bsd");
+    EXPECT_EQ(extest.command.package, "TQ100");
+    EXPECT_EQ(extest.command.portLevels,
+              (std::vector<std::pair<std::string, std::string>>{{"PA0", "1"}, {"PA1", "z"}}));
+    EXPECT_TRUE(extest.command.needsAdapter());
+    const Invocation watch = Parsed("bscan watch --device 1 --vcd pins.vcd --interval 0 --count 3");
+    EXPECT_EQ(watch.command.bscanAction, BscanAction::Watch);
+    EXPECT_EQ(watch.command.vcdFile, "pins.vcd");
+    EXPECT_EQ(watch.command.intervalMs, 0u);
+    EXPECT_EQ(watch.command.count, 3u);
+    const Invocation test = Parsed("bscan test board.json");
+    EXPECT_EQ(test.command.bscanAction, BscanAction::Test);
+    EXPECT_EQ(test.command.file, "board.json");
+}
+
 TEST(CommandLine, BitsAreABitTextOrHexWithItsLength)
 {
     // The console's notation: rightmost first on the wire, blanks skipped.
@@ -138,6 +160,19 @@ TEST(CommandLine, UsageErrorsSayWhatIsWrongInOneLine)
         {"chain --package fg484", "chain: unknown option --package"},
         {"--format console bsdl a.bsd", "--format console: only chain and idcode print the console's lines"},
         {"chain --bsdl-dir", "--bsdl-dir needs a value"},
+        {"bscan", "bscan: sample, extest, release, watch or test"},
+        {"bscan sample", "bscan sample: --device N is needed"},
+        {"bscan release --device 1 PA0", "bscan release: unexpected operand PA0"},
+        {"bscan extest --device 1", "bscan extest: missing PORT=0|1|z"},
+        {"bscan extest --device 1 PA0", "bscan extest: PA0: not PORT=0, PORT=1 or PORT=z"},
+        {"bscan extest --device 1 =1", "bscan extest: =1: not PORT=0, PORT=1 or PORT=z"},
+        {"bscan sample --device 1 --package TQ100", "bscan sample: --package goes with --bsdl"},
+        {"bscan sample --device 1 --count 2", "bscan sample: --vcd, --interval and --count go with watch"},
+        {"bscan watch --device 1 --count 0", "bscan: --count 0: a number of samples, 1 and up"},
+        {"bscan watch --device 1 --interval -5", "bscan: --interval -5: milliseconds, 0 to 3600000"},
+        {"bscan test", "bscan test: missing operand NETLIST"},
+        {"bscan test a.json --device 1", "bscan test: the netlist names the devices, their BSDL files and packages"},
+        {"ir 1 --vcd x", "ir: unknown option --vcd"},
     };
     for (const auto &c : cases) {
         const auto parsed = ParseCommandLine(Split(c.line));
