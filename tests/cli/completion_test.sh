@@ -43,6 +43,10 @@ offers 'zeqjtag|--format=js' json
 offers 'zeqjtag|--init=o' openocd
 offers 'zeqjtag|dr|0x0:8|--end=pause' pause-dr pause-ir
 offers 'zeqjtag|loopback|o' on off
+offers 'zeqjtag|bsc' bscan
+offers 'zeqjtag|bscan|' sample extest release watch test
+offers 'zeqjtag|bscan|watch|--device|1|--v' --vcd --version
+offers 'zeqjtag|bscan|sample|--b' --bsdl --bsdl-dir
 
 [ "$failures" -eq 0 ] && echo "the completion offers what was typed for"
 exit $((failures > 0))
