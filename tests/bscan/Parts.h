@@ -5,9 +5,8 @@
 #pragma once
 
 #include "BsdlRead.h"
+#include "Pins6Text.h"
 
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 
@@ -50,8 +49,5 @@ inline BsdlPart Mini()
 
 inline BsdlPart Pins6()
 {
-    std::ifstream in(ZEQ_BOARDS_DATA "/pins6.bsd", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return PartOf(text.str(), "pins6.bsd");
+    return PartOf(Pins6Text, "pins6.bsd");
 }
