@@ -115,7 +115,8 @@ TByteArray Need(std::optional<TByteArray> opcode, const BsdlPart &part, const ch
 
 TByteArray Sample(BscanPort &port, BscanChain &chain, std::size_t device, const BsdlPart &part)
 {
-    if (chain.mode(device) != Mode::Sample) {
+    // A device in EXTEST captures its pins too: sampled there, it keeps driving.
+    if (chain.mode(device) != Mode::Sample && chain.mode(device) != Mode::Extest) {
         chain.set(device, Mode::Sample, Need(SampleOpcode(part), part, "SAMPLE"), part.boundaryLength,
                   PreloadBits(part));
         chain.loadInstructions(port);

@@ -66,8 +66,9 @@ TByteArray ComposeInstructions(const std::vector<unsigned> &irLengths, const std
 
 // The device operations; `part` is the device's BSDL. Each throws
 // std::invalid_argument when the part lacks the instruction it needs.
-// SAMPLE/PRELOAD (loaded only when the device is not in it already), then
-// one data scan; the device's register as captured.
+// SAMPLE/PRELOAD (loaded only when the device is not in it already, nor in
+// EXTEST, which captures the pins as well and goes on driving), then one
+// data scan; the device's register as captured.
 TByteArray Sample(BscanPort &port, BscanChain &chain, std::size_t device, const BsdlPart &part);
 // PRELOAD of the drives (safe values elsewhere), then EXTEST; a device
 // already in EXTEST takes its new drive in one data scan.

@@ -78,6 +78,13 @@ TEST(ChainScans, EachScanCarriesEveryDevicesInstructionAndDrive)
     EXPECT_FALSE(port.scans[1].ir);
     EXPECT_EQ(port.scans[1].bits, "010110" "001000000000000110" "0");
 
+    // Sampled while it drives, device 1 stays in EXTEST: one data scan, its drive kept.
+    port.scans.clear();
+    Sample(port, chain, 1, pins6);
+    ASSERT_EQ(port.scans.size(), 1u);
+    EXPECT_EQ(port.scans[0].bits, "010110" "001000000000000110" "0");
+    EXPECT_EQ(chain.mode(1), Mode::Extest);
+
     port.scans.clear();
     Release(port, chain, 1);
     ASSERT_EQ(port.scans.size(), 1u);

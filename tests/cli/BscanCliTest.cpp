@@ -120,6 +120,7 @@ TEST_F(Bscan, SampleListsEveryPortWithItsPinDirectionAndLevel)
 TEST_F(Bscan, ARunScriptDrivesOneDeviceAndSamplesAnother)
 {
     const std::string script = write("drive.txt", "bscan extest --device 1 OUT0=0 IO_W0=1\n"
+                                                  "bscan sample --device 1\n"
                                                   "bscan sample --device 3\n"
                                                   "bscan extest --device 1 OUT0=1 IO_W0=0\n"
                                                   "bscan sample --device 3\n"
@@ -141,6 +142,8 @@ TEST_F(Bscan, ARunScriptDrivesOneDeviceAndSamplesAnother)
     EXPECT_EQ(led, (std::vector<std::string>{"0", "1", "1"})) << run.out; // released: LED floats high
     EXPECT_EQ(scl, (std::vector<std::string>{"1", "0", "0"})) << run.out; // released: IO_W0 holds it weakly low
     EXPECT_TRUE(Has(run.outLines(), "device 1 (PINS6): EXTEST, OUT0=0 IO_W0=1"));
+    // Sampled while it drives, device 1 reads what it drives and goes on driving.
+    EXPECT_TRUE(Has(run.outLines(), "OUT0   out    pin 6   0")) << run.out;
     EXPECT_TRUE(Has(run.outLines(), "device 1: BYPASS"));
 }
 
