@@ -44,8 +44,8 @@ TEST_F(LoneDevice, EachDisableResultIsWhatAReleasedPinReads)
         const char *port;
         bool released;
     };
-    for (const Row &row : {Row{"IO_Z", true}, Row{"IO_W0", false}, Row{"IO_W1", true}, Row{"IO_P0", false},
-                           Row{"IO_P1", true}}) {
+    for (const Row &row :
+         {Row{"IO_Z", true}, Row{"IO_W0", false}, Row{"IO_W1", true}, Row{"IO_P0", false}, Row{"IO_P1", true}}) {
         SCOPED_TRACE(row.port);
         EXPECT_FALSE(after(row.port, false));
         EXPECT_TRUE(after(row.port, true));
@@ -87,7 +87,7 @@ TEST_F(Faulty, EachFaultIsAWrongSample)
     board.scan();
     const auto captured = board.scan();
     EXPECT_FALSE(board.sampled(captured, "u2", "IO_B20"));
-    EXPECT_TRUE(board.sampled(captured, "u3", "IO_Z")); // cut off: floats
+    EXPECT_TRUE(board.sampled(captured, "u3", "IO_Z"));    // cut off: floats
     EXPECT_FALSE(board.sampled(captured, "u2", "IO_B19")); // RST low through the short
     EXPECT_FALSE(board.sampled(captured, "u3", "IN0"));
     EXPECT_TRUE(board.sampled(captured, "u1", "PT9A")); // stuck

@@ -87,7 +87,10 @@ public:
     Board(const char *name, std::int32_t location) { open(name, location); }
     ~Board() { JTAG_Close(handle_); }
 
-    void add(const std::string &name, const std::string &bsdl) { devs_.emplace(name, Dev(readPart(bsdl))), order_.push_back(name); }
+    void add(const std::string &name, const std::string &bsdl)
+    {
+        devs_.emplace(name, Dev(readPart(bsdl))), order_.push_back(name);
+    }
     Dev &operator[](const std::string &name) { return devs_.at(name); }
 
     // Every device's instruction, then a DR scan of every device's bits;

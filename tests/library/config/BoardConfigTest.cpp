@@ -95,12 +95,15 @@ TEST(BoardConfig, MistakesAreRefusedWithWhereAndWhat)
         {R"J(, {"bsdl": "tiny.bsd", "idcode": "0x00002001"}])J",
          at + "chain[3].idcode: differs from the file's IDCODE pattern XXXX0000000000000001000000000001 where it is "
               "not X"},
-        {R"J(], "nets": [{"name": "N", "pins": ["u9.A"]}])J", at + "nets[0].pins[0]: no device of the chain is named \"u9\""},
-        {R"J(], "nets": [{"name": "N", "pins": ["u1.B"]}])J", at + "nets[0].pins[0]: device \"u1\" has no port or package pin \"B\""},
+        {R"J(], "nets": [{"name": "N", "pins": ["u9.A"]}])J",
+         at + "nets[0].pins[0]: no device of the chain is named \"u9\""},
+        {R"J(], "nets": [{"name": "N", "pins": ["u1.B"]}])J",
+         at + "nets[0].pins[0]: device \"u1\" has no port or package pin \"B\""},
         {R"J(], "nets": [{"name": "N", "pins": ["u1"]}])J", at + "nets[0].pins[0]: \"u1\" is not DEVICE.PORT"},
         {R"J(], "nets": [{"name": "N", "pins": ["u1.A"]}, {"name": "M", "pins": ["u1.5"]}])J",
          at + "nets[1].pins[0]: u1.5 is already on net \"N\""},
-        {R"J(], "nets": [{"name": "N", "pins": []}, {"name": "N", "pins": []}])J", at + "nets[1].name: \"N\" names two nets"},
+        {R"J(], "nets": [{"name": "N", "pins": []}, {"name": "N", "pins": []}])J",
+         at + "nets[1].name: \"N\" names two nets"},
         {R"J(], "nets": [{"name": "N", "pins": [], "pull": "sideways"}])J",
          at + "nets[0].pull: must be \"up\", \"down\" or \"none\""},
         {R"J(], "nets": [{"name": "N", "pins": [], "source": {"square": {"period_scans": 1}}}])J",
@@ -125,7 +128,8 @@ TEST(BoardConfig, MistakesAreRefusedWithWhereAndWhat)
     EXPECT_EQ(plain.error, "adapters[0].nets[0].pins[0]: device \"p\" has no BSDL file, so no pins");
     const zeqsim::SimConfig remote = zeqsim::ParseSimConfig(R"J({"adapters": [{"name": "B", "location": 1,
         "remote_bitbang": "localhost:1", "nets": []}]})J");
-    EXPECT_EQ(remote.error, "adapters[0]: \"nets\" and \"faults\" describe a simulated board, not a remote_bitbang target");
+    EXPECT_EQ(remote.error,
+              "adapters[0]: \"nets\" and \"faults\" describe a simulated board, not a remote_bitbang target");
 }
 
 TEST(BoardConfig, BsdlNamesAreRelativeToTheFile)

@@ -48,7 +48,9 @@ TEST(Board, ANetResolvesStuckThenStrongThenPullThenWeakThenFloating)
 {
     const PinRelease Z = PinRelease::Z, W0 = PinRelease::Weak0, W1 = PinRelease::Weak1;
     BoardSpec shorted = {{{"N1", {{0, 0}}, NetPull::None, std::nullopt}, {"N2", {{1, 0}}, NetPull::Down, std::nullopt}},
-                         {}, {{0, 1}}, {}};
+                         {},
+                         {{0, 1}},
+                         {}};
     BoardSpec stuck = oneNet();
     stuck.stuck = {{0, false}};
     BoardSpec opened = oneNet(NetPull::Up);
