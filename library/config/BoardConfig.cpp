@@ -107,8 +107,8 @@ NetSource BoardReader::readSource(const json &value, const std::string &where) c
     const std::string at = member(where, "square");
     requireObject(*square, at);
     checkKeys(*square, at, {"period_scans"});
-    source.periodScans = readUint(required(*square, at, "period_scans"), member(at, "period_scans"), 2,
-                                  std::uint64_t{1} << 32);
+    source.periodScans =
+        readUint(required(*square, at, "period_scans"), member(at, "period_scans"), 2, std::uint64_t{1} << 32);
     return source;
 }
 

@@ -13,7 +13,7 @@ namespace zeqsim {
 // What the nets may name of one chain entry: nothing for a device without a
 // BSDL file.
 struct BoardDevice {
-    std::string name;                                  // empty: unnamed
+    std::string name; // empty: unnamed
     bool bsdl = false;
     std::vector<std::string> ports;                    // upper case, by pin index
     std::vector<std::vector<std::string>> packagePins; // upper case, per pin

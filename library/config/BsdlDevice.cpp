@@ -175,17 +175,18 @@ BsdlDevice ReadBsdlDevice(const json &entry, const std::string &where, const Con
     for (const BsdlInstruction &instruction : part.instructions) {
         const InstructionSpec base = instructionOf(upper(instruction.name), usercode);
         for (const std::string &opcode : instruction.opcodes) {
-            InstructionSpec spec2 = base;
+            InstructionSpec entry = base;
             const BitPatternValue pattern = PatternValue(opcode);
-            spec2.value = pattern.value;
-            spec2.mask = pattern.mask;
-            spec.instructions.push_back(spec2);
+            entry.value = pattern.value;
+            entry.mask = pattern.mask;
+            spec.instructions.push_back(entry);
         }
     }
     // An opcode nothing matches selects BYPASS: always at least one entry, so
     // that the decoding is by these.
     if (spec.instructions.empty())
-        spec.instructions.push_back({~std::uint64_t{0} >> (64 - spec.irLength), ~std::uint64_t{0} >> (64 - spec.irLength)});
+        spec.instructions.push_back(
+            {~std::uint64_t{0} >> (64 - spec.irLength), ~std::uint64_t{0} >> (64 - spec.irLength)});
 
     for (const BsdlPort &port : part.ports) {
         device.ports.push_back(upper(port.name));

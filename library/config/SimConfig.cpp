@@ -151,9 +151,9 @@ void readRemote(const json &entry, const std::string &where, AdapterSpec &adapte
 AdapterSpec readAdapter(const json &entry, const std::string &where, const ConfigFiles &files)
 {
     requireObject(entry, where);
-    checkKeys(entry, where,
-              {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms", "record", "nets",
-               "faults"});
+    checkKeys(
+        entry, where,
+        {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms", "record", "nets", "faults"});
     AdapterSpec adapter;
     adapter.name = readName(required(entry, where, "name"), member(where, "name"), MaxAdapterNameBytes);
     const std::string locationWhere = member(where, "location");

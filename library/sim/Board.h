@@ -52,7 +52,7 @@ struct StuckNet {
 
 struct BoardSpec {
     std::vector<NetSpec> nets;
-    std::vector<BoardPin> opens;                            // cut from their nets
+    std::vector<BoardPin> opens;                             // cut from their nets
     std::vector<std::pair<std::size_t, std::size_t>> shorts; // nets, by index
     std::vector<StuckNet> stuck;
 
