@@ -130,6 +130,16 @@ std::vector<Fault> Diagnose(const std::vector<std::string> &names, const std::ve
                 }
             found.emplace_back(i, std::move(fault));
         } else if (faulty[i] && !shorted[i]) {
+            // The driver reads its own word back while the net holds still:
+            // the driver's pin is cut off the net, not the net stuck.
+            const auto cutDriver = std::find_if(readings[i].begin(), readings[i].end(), [&](const PinWord &pin) {
+                return pin.driver && (pin.word & all) == expected[i];
+            });
+            const bool still = read[i] == 0 || read[i] == all;
+            if (still && cutDriver != readings[i].end()) {
+                found.emplace_back(i, Fault{FaultKind::Open, {names[i]}, cutDriver->label});
+                continue;
+            }
             const FaultKind kind = read[i] == 0     ? FaultKind::StuckAt0
                                    : read[i] == all ? FaultKind::StuckAt1
                                                     : FaultKind::Unexplained;

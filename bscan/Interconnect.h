@@ -45,7 +45,8 @@ struct Fault {
 // pin of the net that has an input cell. A net reads the word most of its
 // pins agree on (the driver's own read-back breaks a tie). A net that reads
 // another's word, or one that several nets read together (wired-AND or OR),
-// is shorted to them; one that reads a constant, stuck; a pin that reads
+// is shorted to them; one that reads a constant, stuck, unless its driver
+// reads its own word back (then the driver's pin is open); a pin that reads
 // otherwise than its good net, open. Faults in the order of their first net.
 std::vector<Fault> Diagnose(const std::vector<std::string> &names, const std::vector<std::vector<PinWord>> &readings);
 

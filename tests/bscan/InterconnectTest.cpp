@@ -70,6 +70,10 @@ std::vector<std::string> Diagnosed(const Board &board)
             const bool open = std::find(board.opens.begin(), board.opens.end(), label) != board.opens.end();
             pins.push_back({label, open ? all : level[n], false});
         }
+        // A driver cut off its net reads its own drive; the net floats to the pull-up.
+        if (std::find(board.opens.begin(), board.opens.end(), pins[0].label) != board.opens.end())
+            for (std::size_t p = 1; p < pins.size(); ++p)
+                pins[p].word = all;
         readings.push_back(std::move(pins));
     }
     std::vector<std::string> lines;
@@ -93,6 +97,7 @@ TEST(Interconnect, DiagnosisNamesEachFault)
         {"a wired-AND short", {.andShorts = {{1, 3}}}, {"short: N1, N3"}},
         {"a short one driver wins", {.strongShorts = {{4, 0}}}, {"short: N0, N4"}},
         {"three nets shorted", {.andShorts = {{0, 2, 4}}}, {"short: N0, N2, N4"}},
+        {"an open driver", {.opens = {"u1.N2"}}, {"open: u1.N2 (net N2)"}},
         {"stuck at 0", {.stuck = {{3, false}}}, {"stuck at 0: N3"}},
         {"stuck at 1", {.stuck = {{0, true}}}, {"stuck at 1: N0"}},
         {"two nets stuck at 0 are no short", {.stuck = {{1, false}, {2, false}}}, {"stuck at 0: N1", "stuck at 0: N2"}},

@@ -265,6 +265,7 @@ TEST_F(Bscan, TheInterconnectTestNamesEachInjectedFault)
         {json::array({{{"short", {"SCL", "RST"}}}}), {"short: SCL, RST"}},
         {json::array({{{"stuck", "LED"}, {"value", 1}}}), {"stuck at 1: LED"}},
         {json::array({{{"stuck", "INT"}, {"value", 0}}}), {"stuck at 0: INT"}},
+        {json::array({{{"open", "u1.PL5C"}}}), {"open: u1.PL5C (net SDA)"}}, // SDA's driver
         {json::array({{{"open", "u3.IO_Z"}}, {{"short", {"SCL", "RST"}}}, {{"stuck", "LED"}, {"value", 1}}}),
          {"open: u3.IO_Z (net SDA)", "short: SCL, RST", "stuck at 1: LED"}},
     };
