@@ -7,17 +7,20 @@ namespace zeqbscan {
 
 namespace {
 
+bool IsOutput(const BsdlCell &cell)
+{
+    return cell.function == CellFunction::Output2 || cell.function == CellFunction::Output3 ||
+           cell.function == CellFunction::Bidir;
+}
+
 // The cell entry that drives the port (a merged cell is listed once per function).
 const BsdlCell *OutputEntry(const BsdlPart &part, const BsdlPort &port)
 {
     if (!port.outputCell)
         return nullptr;
-    for (const BsdlCell &cell : part.boundary) {
-        const bool output = cell.function == CellFunction::Output2 || cell.function == CellFunction::Output3 ||
-                            cell.function == CellFunction::Bidir;
-        if (cell.number == *port.outputCell && output)
+    for (const BsdlCell &cell : part.boundary)
+        if (cell.number == *port.outputCell && IsOutput(cell))
             return &cell;
-    }
     return nullptr;
 }
 
@@ -66,8 +69,14 @@ TByteArray PreloadBits(const BsdlPart &part, const std::vector<PortDrive> &drive
     for (const BsdlCell &cell : part.boundary)
         if (cell.safe == '1')
             SetCell(bits, part, cell.number, true);
+    // Each drive's output entry by cell number: a board test drives hundreds of ports.
+    std::vector<const BsdlCell *> outputs(part.boundaryLength, nullptr);
+    for (const BsdlCell &cell : part.boundary)
+        if (IsOutput(cell) && cell.number < outputs.size() && !outputs[cell.number])
+            outputs[cell.number] = &cell;
     for (const PortDrive &drive : drives) {
-        const BsdlCell *output = OutputEntry(part, *drive.port);
+        const std::optional<unsigned> cell = drive.port->outputCell;
+        const BsdlCell *output = cell && *cell < outputs.size() ? outputs[*cell] : nullptr;
         if (!output)
             continue;
         const bool controlled = output->controlCell && output->disableValue;
