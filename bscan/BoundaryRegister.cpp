@@ -2,6 +2,8 @@
 
 #include "ScanBits.h"
 
+#include <cctype>
+
 
 namespace zeqbscan {
 
@@ -31,6 +33,23 @@ void SetCell(TByteArray &bits, const BsdlPart &part, unsigned cell, bool value)
 }
 
 } // namespace
+
+const BsdlPort *FindPort(const BsdlPart &part, const std::string &name)
+{
+    if (const BsdlPort *port = part.port(name))
+        return port;
+    const auto upper = [](std::string text) {
+        for (char &c : text)
+            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        return text;
+    };
+    const std::string pin = upper(name);
+    for (const BsdlPort &port : part.ports)
+        for (const std::string &number : port.pins)
+            if (upper(number) == pin)
+                return &port;
+    return nullptr;
+}
 
 std::optional<std::string> DriveProblem(const BsdlPart &part, const BsdlPort &port, PinLevel level)
 {

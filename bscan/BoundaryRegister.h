@@ -19,6 +19,9 @@ struct PortDrive {
     PinLevel level = PinLevel::Low;
 };
 
+// A port by its name (any case), or by a pin of the package its ports carry.
+const BsdlPort *FindPort(const BsdlPart &part, const std::string &name);
+
 // Why a port cannot be driven to `level`, or nothing when it can: a port
 // needs an output cell, and a control cell to be released to z.
 std::optional<std::string> DriveProblem(const BsdlPart &part, const BsdlPort &port, PinLevel level);

@@ -4,7 +4,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include <cctype>
 #include <map>
 #include <set>
 
@@ -95,25 +94,6 @@ Netlist Read(std::string_view text)
         netlist.nets.push_back(std::move(net));
     }
     return netlist;
-}
-
-std::string Upper(std::string text)
-{
-    for (char &c : text)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return text;
-}
-
-const BsdlPort *FindPort(const BsdlPart &part, const std::string &name)
-{
-    if (const BsdlPort *port = part.port(name))
-        return port;
-    const std::string pin = Upper(name);
-    for (const BsdlPort &port : part.ports)
-        for (const std::string &number : port.pins)
-            if (Upper(number) == pin)
-                return &port;
-    return nullptr;
 }
 
 PlannedNet PlanNet(const Netlist &netlist, const std::vector<const BsdlPart *> &parts, const Net &net,

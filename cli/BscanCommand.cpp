@@ -55,9 +55,9 @@ void RunExtest(Context &context, const Command &command, BscanState &state, cons
 {
     std::vector<PortDrive> drives;
     for (const auto &[name, text] : command.portLevels) {
-        const BsdlPort *port = loaded.part.port(name);
+        const BsdlPort *port = FindPort(loaded.part, name);
         if (!port)
-            throw LateUsageError{command.name + ": " + loaded.part.entity + " has no port " + name};
+            throw LateUsageError{command.name + ": " + loaded.part.entity + " has no port or pin " + name};
         const PinLevel level = *ParsePinLevel(text);
         if (const auto problem = DriveProblem(loaded.part, *port, level))
             throw LateUsageError{command.name + ": " + *problem};

@@ -119,7 +119,8 @@ TEST_F(Bscan, SampleListsEveryPortWithItsPinDirectionAndLevel)
 // released, the net floats again.
 TEST_F(Bscan, ARunScriptDrivesOneDeviceAndSamplesAnother)
 {
-    const std::string script = write("drive.txt", "bscan extest --device 1 OUT0=0 IO_W0=1\n"
+    // IO_W0 by its package pin, 8.
+    const std::string script = write("drive.txt", "bscan extest --device 1 OUT0=0 8=1\n"
                                                   "bscan sample --device 1\n"
                                                   "bscan sample --device 3\n"
                                                   "bscan extest --device 1 OUT0=1 IO_W0=0\n"
@@ -154,7 +155,7 @@ TEST_F(Bscan, UsageAndPortsThatCannotDrive)
         std::string line;
     };
     const std::vector<Row> rows = {
-        {{"bscan", "extest", "--device", "1", "OUT9=1"}, "bscan extest: PINS6 has no port OUT9"},
+        {{"bscan", "extest", "--device", "1", "OUT9=1"}, "bscan extest: PINS6 has no port or pin OUT9"},
         {{"bscan", "extest", "--device", "1", "IN0=1"}, "bscan extest: IN0 is an input; it cannot drive"},
         {{"bscan", "extest", "--device", "1", "VCC=0"}, "bscan extest: VCC is a linkage port; it cannot drive"},
         {{"bscan", "extest", "--device", "1", "OUT0=2"}, "bscan extest: OUT0=2: not PORT=0, PORT=1 or PORT=z"},
