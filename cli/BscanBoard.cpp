@@ -48,11 +48,12 @@ void RunBscanTest(Context &context, const Command &command)
     for (std::size_t d = 0; d < netlist.devices.size(); ++d) {
         const std::uint32_t number = netlist.devices[d].device;
         const std::string name = command.name + ": " + netlist.devices[d].ref;
-        const LoadedPart &loaded = PartFor(context, state, name, number, files[d], netlist.devices[d].package);
+        const LoadedPart &loaded =
+            PartFor(context, state, name, number, files[d], netlist.devices[d].package, &parts[d]);
         devices.push_back({number - 1, &loaded.part});
         pointers.push_back(&loaded.part);
     }
-    // The plan again, over the parts the chain keeps (the same files).
+    // The plan again, over the parts the chain now keeps.
     planned = PlanBoard(netlist, pointers);
     const BoardPlan &plan = std::get<BoardPlan>(planned);
     LibraryBscanPort port(context.handle());

@@ -5,6 +5,8 @@
 #include "LibraryBscanPort.h"
 
 #include <cstdio>
+#include <map>
+#include <optional>
 
 using namespace zeqbscan;
 
@@ -110,14 +112,18 @@ void RunBscan(Context &context, const Command &command)
     context.loadedDevice.reset();
     if (command.bscanAction == BscanAction::Test)
         return RunBscanTest(context, command);
-    std::map<std::uint32_t, unsigned> known;
-    if (command.bsdlFile)
-        known[*command.device] = ReadBsdlFile(*command.bsdlFile, command.package.value_or("")).instructionLength;
-    BscanState &state = State(context, known);
     if (command.bscanAction == BscanAction::Release)
-        return RunRelease(context, command, state);
-    const LoadedPart &loaded =
-        PartFor(context, state, command.name, *command.device, command.bsdlFile, command.package.value_or(""));
+        return RunRelease(context, command, State(context));
+    // A file named is read first: its length may complete the chain's.
+    std::optional<BsdlPart> named;
+    std::map<std::uint32_t, unsigned> known;
+    if (command.bsdlFile) {
+        named = ReadBsdlFile(*command.bsdlFile, command.package.value_or(""));
+        known[*command.device] = named->instructionLength;
+    }
+    BscanState &state = State(context, known);
+    const LoadedPart &loaded = PartFor(context, state, command.name, *command.device, command.bsdlFile,
+                                       command.package.value_or(""), named ? &*named : nullptr);
     switch (command.bscanAction) {
     case BscanAction::Sample:
         return RunSample(context, command, state, loaded);

@@ -72,7 +72,7 @@ void CheckDevice(const Context &context, const std::string &name, std::uint32_t 
 }
 
 const LoadedPart &PartFor(Context &context, BscanState &state, const std::string &name, std::uint32_t device,
-                          const std::optional<std::string> &named, const std::string &package)
+                          const std::optional<std::string> &named, const std::string &package, BsdlPart *read)
 {
     CheckDevice(context, name, device);
     const ChainIdentity &chain = *context.chain;
@@ -90,7 +90,7 @@ const LoadedPart &PartFor(Context &context, BscanState &state, const std::string
     const auto cached = state.parts.find(device);
     if (cached != state.parts.end() && cached->second.file == file && cached->second.package == package)
         return cached->second;
-    BsdlPart part = ReadBsdlFile(file, package);
+    BsdlPart part = read && named ? std::move(*read) : ReadBsdlFile(file, package);
     if (part.instructionLength != state.irLengths[device - 1])
         throw LateUsageError{name + ": " + file + " describes a " + std::to_string(part.instructionLength) +
                              "-bit instruction register; " + DeviceText(device) + "'s is " +

@@ -34,8 +34,10 @@ BscanState &State(Context &context, const std::map<std::uint32_t, unsigned> &kno
 // The device's BSDL: the file named, or the one whose IDCODE the chain's
 // part naming matched; read once per run unless another file is named.
 // Checked against the device: its instruction-register length, its IDCODE.
+// `read`, when given, is the named file's part already read (taken from).
 const LoadedPart &PartFor(Context &context, BscanState &state, const std::string &name, std::uint32_t device,
-                          const std::optional<std::string> &named, const std::string &package);
+                          const std::optional<std::string> &named, const std::string &package,
+                          BsdlPart *read = nullptr);
 
 std::string DeviceText(std::uint32_t device); // "device 3"
 // LateUsageError unless the chain has the device.
