@@ -178,6 +178,27 @@ svf)
     expect 2
     has "$err" "zeqjtag: NUL: not a regular file"
     ;;
+bscan)
+    # The simulated board of tests/support/boards, its files beside the
+    # configuration (named relative to it) and the netlist.
+    mkdir "$work/bsdl"
+    cp "$here/../bsdl/data/BSDLLCMXO2-256HCQFN32.BSM" "$here/../bsdl/data/XA3S400_FG456.bsdl" \
+        "$here/../support/boards/pins6.bsd" "$work/bsdl/"
+    sed -E 's#"bsdl": "(\.\./\.\./bsdl/data/)?#"bsdl": "bsdl/#' "$here/../support/boards/three.json" >"$work/board.json"
+    printf '%s\r\n' '{"devices": {"u1": {"device": 3, "bsdl": "bsdl/BSDLLCMXO2-256HCQFN32.BSM"},' \
+        '"u2": {"device": 2, "bsdl": "bsdl/XA3S400_FG456.bsdl", "package": "FG456"},' \
+        '"u3": {"device": 1, "bsdl": "bsdl/pins6.bsd"}},' \
+        '"nets": [{"name": "SDA", "pins": ["u1.PL5C", "u2.IO_B20", "u3.IO_Z"]},' \
+        '{"name": "LED", "pins": ["u1.PT9A", "u3.OUT0"]}]}' >"$work/netlist.json"
+    export ZEQJTAG_SIM_CONFIG
+    ZEQJTAG_SIM_CONFIG=$(windows "$work/board.json")
+    zeq --bsdl-dir "$(windows "$work/bsdl")" bscan sample --device 1
+    expect 0
+    has "$out" "IN0    in     pin 5   1"
+    zeq bscan test "$(windows "$work/netlist.json")"
+    expect 0
+    grep -q "^no faults: 2 nets, 6 patterns, 10 scans, " <<<"$out" || fail "bscan test printed: $out"
+    ;;
 folder)
     # Unpacked anywhere, as from the zip: ZEQJTAG.DLL and share\zeqjtag found
     # beside the program in a folder named beyond the ANSI code page.
