@@ -17,7 +17,7 @@ std::unique_ptr<JtagLink> makeLink(zeqsim::AdapterSpec &setup)
 {
     if (setup.remote)
         return std::make_unique<RemoteBitbangLink>(setup.name, std::move(*setup.remote));
-    return std::make_unique<ChainLink>(zeqsim::Chain(std::move(setup.chain), setup.tdoIdle), std::move(setup.record),
+    return std::make_unique<ChainLink>(zeqsim::Chain(std::move(setup.chain), setup.tdoIdle, setup.board), std::move(setup.record),
                                        "recorded by libzeqjtag from adapter " + setup.name);
 }
 

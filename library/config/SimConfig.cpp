@@ -1,5 +1,8 @@
 #include "config/SimConfig.h"
 
+#include "config/BoardConfig.h"
+#include "config/BsdlDevice.h"
+#include "config/ConfigJson.h"
 #include "config/RegularFile.h"
 
 #include <nlohmann/json.hpp>
@@ -16,126 +19,7 @@ namespace zeqsim {
 
 namespace {
 
-using nlohmann::json;
-
-struct Fault {
-    std::string message;
-};
-
-[[noreturn]] void fail(const std::string &where, const std::string &what)
-{
-    throw Fault{where.empty() ? what : where + ": " + what};
-}
-
-std::string member(const std::string &where, std::string_view key)
-{
-    return where + "." + std::string(key);
-}
-
-std::string element(const std::string &where, std::size_t index)
-{
-    return where + "[" + std::to_string(index) + "]";
-}
-
-void requireObject(const json &value, const std::string &where)
-{
-    if (!value.is_object())
-        fail(where, "must be an object");
-}
-
-void checkKeys(const json &object, const std::string &where, std::initializer_list<std::string_view> known)
-{
-    for (const auto &item : object.items()) {
-        bool found = false;
-        for (std::string_view key : known)
-            found = found || item.key() == key;
-        if (!found)
-            fail(where, "unknown key \"" + item.key() + "\"");
-    }
-}
-
-const json &required(const json &object, const std::string &where, const char *key)
-{
-    const auto it = object.find(key);
-    if (it == object.end())
-        fail(where, std::string("missing key \"") + key + "\"");
-    return *it;
-}
-
-// One digit of the base, or -1. Numbers of any width are read a digit at a time.
-int digitValue(char c, int base)
-{
-    unsigned v = 0;
-    const auto [stop, error] = std::from_chars(&c, &c + 1, v, base);
-    return error == std::errc() ? static_cast<int>(v) : -1;
-}
-
-// A JSON integer, or a string "0x..." or "0b..." of any width.
-BitVector readBits(const json &value, const std::string &where)
-{
-    const char *const expected = "must be an integer, or a string starting with 0x or 0b";
-    if (value.is_number_unsigned())
-        return BitVector::fromUint(value.get<std::uint64_t>(), 64);
-    if (value.is_number_integer())
-        fail(where, "must not be negative");
-    if (!value.is_string())
-        fail(where, expected);
-    const std::string &text = value.get_ref<const std::string &>();
-    if (text.size() < 3 || text[0] != '0')
-        fail(where, expected);
-    int base = 0;
-    if (text[1] == 'x' || text[1] == 'X')
-        base = 16;
-    else if (text[1] == 'b' || text[1] == 'B')
-        base = 2;
-    else
-        fail(where, expected);
-    const unsigned bitsPerDigit = base == 16 ? 4 : 1;
-    BitVector bits;
-    for (std::size_t i = text.size(); i-- > 2;) {
-        const int digit = digitValue(text[i], base);
-        if (digit < 0)
-            fail(where, "\"" + text + "\" is not a valid number");
-        for (unsigned b = 0; b < bitsPerDigit; ++b)
-            bits.pushBack((digit >> b) & 1);
-    }
-    return bits;
-}
-
-std::uint64_t readUint(const json &value, const std::string &where, std::uint64_t min, std::uint64_t max)
-{
-    const BitVector bits = readBits(value, where);
-    const std::uint64_t v = bits.toUint64();
-    if (bits.significantBits() > 64 || v > max)
-        fail(where, "must be at most " + std::to_string(max));
-    if (v < min)
-        fail(where, "must be at least " + std::to_string(min));
-    return v;
-}
-
-// A value for a register of `length` bits.
-BitVector readRegisterValue(const json &value, const std::string &where, std::size_t length, const char *what)
-{
-    BitVector bits = readBits(value, where);
-    if (bits.significantBits() > length)
-        fail(where, "wider than the " + std::to_string(length) + "-bit " + what);
-    bits.resize(length);
-    return bits;
-}
-
-std::string readName(const json &value, const std::string &where)
-{
-    if (!value.is_string())
-        fail(where, "must be a string");
-    const std::string &name = value.get_ref<const std::string &>();
-    if (name.empty())
-        fail(where, "must not be empty");
-    if (name.size() > MaxAdapterNameBytes)
-        fail(where, "longer than " + std::to_string(MaxAdapterNameBytes) + " bytes");
-    if (name.find('\0') != std::string::npos)
-        fail(where, "must not contain a zero byte");
-    return name;
-}
+using namespace configjson;
 
 std::optional<PinRef> readPin(const json &value, const std::string &where)
 {
@@ -180,8 +64,7 @@ DataRegisterSpec readRegister(const json &entry, const std::string &where, const
 
 DeviceSpec readDevice(const json &entry, const std::string &where)
 {
-    requireObject(entry, where);
-    checkKeys(entry, where, {"ir_length", "ir_capture", "idcode", "idcode_opcode", "registers"});
+    checkKeys(entry, where, {"name", "ir_length", "ir_capture", "idcode", "idcode_opcode", "registers"});
     DeviceSpec device;
     device.irLength = readUint(required(entry, where, "ir_length"), member(where, "ir_length"), 2, MaxIrLength);
     if (const auto it = entry.find("ir_capture"); it != entry.end()) {
@@ -213,6 +96,31 @@ DeviceSpec readDevice(const json &entry, const std::string &where)
     return device;
 }
 
+// A chain entry: described by a BSDL file or by its registers.
+void readChainEntry(const json &entry, const std::string &where, const ConfigFiles &files, AdapterSpec &adapter,
+                    std::vector<BoardDevice> &names)
+{
+    requireObject(entry, where);
+    BoardDevice named;
+    if (const auto it = entry.find("name"); it != entry.end()) {
+        named.name = readName(*it, member(where, "name"), MaxAdapterNameBytes);
+        for (const BoardDevice &other : names)
+            if (other.name == named.name)
+                fail(member(where, "name"), "\"" + named.name + "\" names two devices of the chain");
+    }
+    if (entry.contains("bsdl")) {
+        BsdlDevice device = ReadBsdlDevice(entry, where, files);
+        named.bsdl = true;
+        named.ports = std::move(device.ports);
+        named.packagePins = std::move(device.packagePins);
+        adapter.chain.push_back(std::move(device.spec));
+    } else {
+        adapter.chain.push_back(readDevice(entry, where));
+    }
+    adapter.chain.back().name = named.name;
+    names.push_back(std::move(named));
+}
+
 // "remote_bitbang" and its time-out; a remote target has no chain here.
 void readRemote(const json &entry, const std::string &where, AdapterSpec &adapter)
 {
@@ -240,13 +148,14 @@ void readRemote(const json &entry, const std::string &where, AdapterSpec &adapte
 }
 
 // The one place that reads an adapter entry.
-AdapterSpec readAdapter(const json &entry, const std::string &where)
+AdapterSpec readAdapter(const json &entry, const std::string &where, const ConfigFiles &files)
 {
     requireObject(entry, where);
-    checkKeys(entry, where,
-              {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms", "record"});
+    checkKeys(
+        entry, where,
+        {"name", "location", "trst", "tdo_idle", "chain", "remote_bitbang", "timeout_ms", "record", "nets", "faults"});
     AdapterSpec adapter;
-    adapter.name = readName(required(entry, where, "name"), member(where, "name"));
+    adapter.name = readName(required(entry, where, "name"), member(where, "name"), MaxAdapterNameBytes);
     const std::string locationWhere = member(where, "location");
     adapter.location =
         static_cast<std::int32_t>(readUint(required(entry, where, "location"), locationWhere, 0, INT32_MAX));
@@ -255,10 +164,7 @@ AdapterSpec readAdapter(const json &entry, const std::string &where)
     if (const auto it = entry.find("trst"); it != entry.end())
         adapter.trst = readPin(*it, member(where, "trst"));
     if (const auto it = entry.find("tdo_idle"); it != entry.end()) {
-        const BitVector level = readBits(*it, member(where, "tdo_idle"));
-        if (level.significantBits() > 1)
-            fail(member(where, "tdo_idle"), "must be 0 or 1");
-        adapter.tdoIdle = level.get(0);
+        adapter.tdoIdle = readLevel(*it, member(where, "tdo_idle"));
     }
     readRemote(entry, where, adapter);
     if (const auto it = entry.find("record"); it != entry.end()) {
@@ -274,18 +180,25 @@ AdapterSpec readAdapter(const json &entry, const std::string &where)
         if (!it->is_array())
             fail(at, "must be an array");
         std::size_t bits = 0;
+        std::vector<BoardDevice> names;
         for (std::size_t i = 0; i < it->size(); ++i) {
-            adapter.chain.push_back(readDevice((*it)[i], element(at, i)));
+            readChainEntry((*it)[i], element(at, i), files, adapter, names);
             for (const DataRegisterSpec &reg : adapter.chain.back().registers)
                 bits += reg.length;
+            if (const auto &boundary = adapter.chain.back().boundary)
+                bits += boundary->cells.size();
             if (bits > MaxChainRegisterBits)
                 fail(at, "more than " + std::to_string(MaxChainRegisterBits) + " register bits in all");
         }
+        adapter.board = ReadBoard(entry, where, names);
+    } else if (entry.contains("nets") || entry.contains("faults")) {
+        fail(where, adapter.remote ? "\"nets\" and \"faults\" describe a simulated board, not a remote_bitbang target"
+                                   : "\"nets\" and \"faults\" need a \"chain\" of BSDL devices");
     }
     return adapter;
 }
 
-std::vector<AdapterSpec> readTop(const json &top)
+std::vector<AdapterSpec> readTop(const json &top, const ConfigFiles &files)
 {
     requireObject(top, "the top level");
     checkKeys(top, "the top level", {"adapters"});
@@ -297,7 +210,7 @@ std::vector<AdapterSpec> readTop(const json &top)
     std::vector<AdapterSpec> adapters;
     for (std::size_t i = 0; i < list.size(); ++i) {
         const std::string where = element("adapters", i);
-        adapters.push_back(readAdapter(list[i], where));
+        adapters.push_back(readAdapter(list[i], where, files));
         for (std::size_t j = 0; j < i; ++j)
             if (adapters[j].name == adapters[i].name)
                 fail(member(where, "name"),
@@ -351,12 +264,12 @@ std::string RemoteTargetText(const RemoteTarget &target)
     return (v6 ? "[" + target.host + "]" : target.host) + ":" + std::to_string(target.port);
 }
 
-SimConfig ParseSimConfig(std::string_view text)
+SimConfig ParseSimConfig(std::string_view text, const ConfigFiles &files)
 {
     SimConfig config;
     try {
         const json top = json::parse(text.begin(), text.end());
-        config.adapters = readTop(top);
+        config.adapters = readTop(top, files);
     } catch (const Fault &fault) {
         config.error = fault.message;
     } catch (const json::parse_error &e) {
@@ -375,7 +288,7 @@ SimConfig LoadSimConfigFile(const std::string &path)
     std::string text;
     config.error = ReadRegularFile(path, text, MaxConfigFileBytes);
     if (config.ok())
-        config = ParseSimConfig(text);
+        config = ParseSimConfig(text, {std::filesystem::path(path).parent_path().string(), {}});
     if (!config.ok())
         config.error = path + ": " + config.error;
     // A recording named relative to the file goes beside it, wherever the

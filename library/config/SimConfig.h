@@ -1,9 +1,11 @@
 #pragma once
 
+#include "sim/Board.h"
 #include "sim/Device.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -53,6 +55,8 @@ struct AdapterSpec {
     // in. A relative path is relative to the configuration file's directory
     // when read from a file, else to the current directory.
     std::string record;
+    // A simulated chain only: the nets joining its BSDL devices' pins.
+    BoardSpec board;
 };
 
 struct SimConfig {
@@ -62,8 +66,17 @@ struct SimConfig {
     bool ok() const { return error.empty(); }
 };
 
+// Where the files a configuration names (BSDL files) are read from.
+struct ConfigFiles {
+    // What relative names are relative to; empty: the current directory.
+    std::string directory;
+    // Reads a whole file into text and returns "", or returns why not; null:
+    // from the disk, a regular file of at most a few megabytes.
+    std::function<std::string(const std::string &path, std::string &text)> read;
+};
+
 // Reads the JSON form; on a fault, error says where and what.
-SimConfig ParseSimConfig(std::string_view text);
+SimConfig ParseSimConfig(std::string_view text, const ConfigFiles &files = {});
 // The same for a file; error starts with the path.
 SimConfig LoadSimConfigFile(const std::string &path);
 

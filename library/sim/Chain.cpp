@@ -4,11 +4,21 @@
 
 namespace zeqsim {
 
-Chain::Chain(std::vector<DeviceSpec> devices, bool tdoIdle) : tdoIdle_(tdoIdle)
+Chain::Chain(std::vector<DeviceSpec> devices, bool tdoIdle, const BoardSpec &board) : tdoIdle_(tdoIdle)
 {
     devices_.reserve(devices.size());
     for (DeviceSpec &setup : devices)
         devices_.emplace_back(std::move(setup));
+    if (std::any_of(devices_.begin(), devices_.end(), [](const Device &d) { return d.boundary() != nullptr; })) {
+        board_.emplace(board, devices_);
+        resolvePins();
+    }
+}
+
+void Chain::resolvePins()
+{
+    if (board_)
+        board_->resolve(devices_, scans_);
 }
 
 TapState Chain::state() const
@@ -21,9 +31,11 @@ void Chain::setResetHeld(bool held)
     if (observer_ && held != held_)
         observer_->resetHeld(held);
     held_ = held;
-    if (held)
+    if (held) {
         for (Device &device : devices_)
             device.reset();
+        resolvePins();
+    }
 }
 
 bool Chain::tdo() const
@@ -41,10 +53,19 @@ bool Chain::step(bool tms, bool tdi)
     const bool tdo = output(devices_.back());
     if (observer_)
         observer_->clocked(state(), tms, tdi, tdo);
+    // The pins as they are when the boundary registers capture them.
+    const bool capture = state() == TapState::CaptureDr;
+    if (capture)
+        resolvePins();
     // From the end back, so each device still sees its predecessor's output
     // from before this edge.
     for (std::size_t i = devices_.size(); i-- > 0;)
         devices_[i].clock(tms, i == 0 ? tdi : output(devices_[i - 1]));
+    scans_ += capture ? 1 : 0;
+    // The states where what the outputs drive can change.
+    const TapState now = state();
+    if (now == TapState::UpdateDr || now == TapState::UpdateIr || now == TapState::TestLogicReset)
+        resolvePins();
     return tdo;
 }
 

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "sim/BitVector.h"
+#include "sim/Board.h"
 #include "sim/Device.h"
 #include "sim/TapController.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace zeqsim {
@@ -40,8 +42,9 @@ public:
 class Chain {
 public:
     // tdoIdle: the level TDO reads when no device drives it (a pull-up or
-    // pull-down on the board), also between devices.
-    explicit Chain(std::vector<DeviceSpec> devices = {}, bool tdoIdle = true);
+    // pull-down on the board), also between devices. The board joins the
+    // pins of devices with a boundary register.
+    explicit Chain(std::vector<DeviceSpec> devices = {}, bool tdoIdle = true, const BoardSpec &board = {});
 
     std::size_t size() const { return devices_.size(); }
     const Device &device(std::size_t index) const { return devices_[index]; }
@@ -86,8 +89,11 @@ public:
 private:
     // In Shift-DR or Shift-IR, count clocks with TMS low.
     BitVector bulkShift(const BitVector &tdi, std::size_t count);
+    void resolvePins();
 
     std::vector<Device> devices_;
+    std::optional<Board> board_; // with a device that has a boundary register
+    std::uint64_t scans_ = 0;    // DR captures so far, the clock of the board's square waves
     bool tdoIdle_;
     bool held_ = false;
     ChainObserver *observer_ = nullptr;

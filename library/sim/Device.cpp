@@ -31,6 +31,8 @@ const BitVector &ShiftRegister::contents()
 
 Device::Device(DeviceSpec setup) : setup_(std::move(setup))
 {
+    if (setup_.boundary)
+        boundary_.emplace(setup_.boundary);
     updated_.resize(setup_.registers.size());
     for (std::size_t i = 0; i < setup_.registers.size(); ++i)
         if (setup_.registers[i].captureLast)
@@ -44,6 +46,8 @@ std::size_t Device::selectedLength() const
         return 1;
     if (selected_ == Idcode)
         return 32;
+    if (selected_ == Boundary)
+        return boundary_->length();
     return setup_.registers[static_cast<std::size_t>(selected_)].length;
 }
 
@@ -87,7 +91,9 @@ void Device::enterState(TapState state)
         select();
         break;
     case TapState::UpdateDr:
-        if (selected_ >= 0 && setup_.registers[static_cast<std::size_t>(selected_)].captureLast)
+        if (selected_ == Boundary)
+            boundary_->update(dr_.contents());
+        else if (selected_ >= 0 && setup_.registers[static_cast<std::size_t>(selected_)].captureLast)
             updated_[static_cast<std::size_t>(selected_)] = dr_.contents();
         break;
     default:
@@ -98,6 +104,10 @@ void Device::enterState(TapState state)
 void Device::select()
 {
     selected_ = Bypass;
+    if (!setup_.instructions.empty()) {
+        selectDecoded();
+        return;
+    }
     if (setup_.idcode && instruction_ == setup_.idcodeOpcode) {
         selected_ = Idcode;
         return;
@@ -107,12 +117,41 @@ void Device::select()
             selected_ = static_cast<int>(i);
 }
 
+void Device::selectDecoded()
+{
+    PinMode pins = PinMode::System;
+    for (const InstructionSpec &spec : setup_.instructions) {
+        if ((instruction_ & spec.mask) != spec.value)
+            continue;
+        pins = spec.pins;
+        switch (spec.target) {
+        case InstructionSpec::Target::Bypass:
+            break;
+        case InstructionSpec::Target::Idcode:
+            selected_ = setup_.idcode ? Idcode : Bypass;
+            break;
+        case InstructionSpec::Target::Boundary:
+            selected_ = boundary_ ? Boundary : Bypass;
+            break;
+        case InstructionSpec::Target::Register:
+            if (spec.registerIndex < setup_.registers.size())
+                selected_ = static_cast<int>(spec.registerIndex);
+            break;
+        }
+        break;
+    }
+    if (boundary_)
+        boundary_->setMode(pins);
+}
+
 BitVector Device::captureValue() const
 {
     if (selected_ == Bypass)
         return BitVector(1);
     if (selected_ == Idcode)
         return BitVector::fromUint(*setup_.idcode, 32);
+    if (selected_ == Boundary)
+        return boundary_->capture();
     const auto index = static_cast<std::size_t>(selected_);
     return setup_.registers[index].captureLast ? updated_[index] : setup_.registers[index].capture;
 }

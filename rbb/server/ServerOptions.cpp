@@ -110,7 +110,7 @@ std::optional<zeqsim::Chain> LoadServedChain(const ServerOptions &options, std::
                 error = "adapter \"" + adapter.name + "\" is itself a remote_bitbang target";
                 return std::nullopt;
             }
-            return zeqsim::Chain(std::move(adapter.chain), adapter.tdoIdle);
+            return zeqsim::Chain(std::move(adapter.chain), adapter.tdoIdle, adapter.board);
         }
         names += (names.empty() ? "\"" : ", \"") + adapter.name + "\"";
     }

@@ -4,7 +4,9 @@
 // that name and location, initialises, answers the blind interrogation's two
 // scans, and closes. Where the chain can be walked, the walk lists it; the
 // instruction registers capture as configured, and a lone device gives its
-// IDCODE to the console's way of reading it.
+// IDCODE to the console's way of reading it. A chain entry's BSDL file is
+// served from memory, and only the one named "part.bsd": the input would
+// otherwise read any file it names.
 #include "ChainWalk.h"
 #include "FuzzCheck.h"
 #include "api/AdapterSetup.h"
@@ -21,6 +23,38 @@
 #include <vector>
 
 namespace {
+
+// A small part with a bidirectional pin, an input, an open-drain output and
+// every instruction the boards use.
+const char *const PartText = R"BSDL(entity PART is
+  generic (PHYSICAL_PIN_MAP : string := "P8");
+  port (TCK, TMS, TDI : in bit; TDO : out bit; A : inout bit; B : in bit; D : out bit);
+  use STD_1149_1_2001.all;
+  attribute PIN_MAP of PART : entity is PHYSICAL_PIN_MAP;
+  constant P8 : PIN_MAP_STRING := "TCK:1, TMS:2, TDI:3, TDO:4, A:5, B:6, D:7";
+  attribute TAP_SCAN_IN of TDI : signal is true;
+  attribute TAP_SCAN_OUT of TDO : signal is true;
+  attribute TAP_SCAN_MODE of TMS : signal is true;
+  attribute TAP_SCAN_CLOCK of TCK : signal is (1.0e6, BOTH);
+  attribute INSTRUCTION_LENGTH of PART : entity is 3;
+  attribute INSTRUCTION_OPCODE of PART : entity is
+    "BYPASS (111), EXTEST (000), SAMPLE (001), IDCODE (010), HIGHZ (011), CLAMP (100)";
+  attribute INSTRUCTION_CAPTURE of PART : entity is "001";
+  attribute IDCODE_REGISTER of PART : entity is "XXXX0000000000000001000000000001";
+  attribute BOUNDARY_LENGTH of PART : entity is 4;
+  attribute BOUNDARY_REGISTER of PART : entity is
+    "0 (BC_7, A, bidir, X, 1, 0, KEEPER), 1 (BC_1, *, control, 0), " &
+    "2 (BC_1, B, input, X), 3 (BC_1, D, output2, 1, 3, 1, WEAK1)";
+end PART;
+)BSDL";
+
+std::string ServePart(const std::string &path, std::string &text)
+{
+    if (path != "part.bsd")
+        return "not served to the fuzzer";
+    text = PartText;
+    return {};
+}
 
 // What the walk lists for a chain held in Test-Logic-Reset, last device
 // first, or nothing when the walk cannot see the whole chain.
@@ -154,7 +188,7 @@ void Serve(const zeqsim::AdapterSpec &adapter, std::uint32_t index)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const zeqsim::SimConfig config =
-        zeqsim::ParseSimConfig(std::string_view(reinterpret_cast<const char *>(data), size));
+        zeqsim::ParseSimConfig(std::string_view(reinterpret_cast<const char *>(data), size), {{}, ServePart});
     if (!config.ok()) {
         FUZZ_CHECK(config.adapters.empty());
         return 0;

@@ -57,6 +57,17 @@ TEST(MissingFile, OneLineOnStandardErrorAndIoErrors)
               "libzeqjtag: " + configPath() + ": cannot read the file (No such file or directory)\n");
 }
 
+TEST(BadBsdl, TheReadersFileAndLineOnStandardError)
+{
+    ::testing::internal::CaptureStderr();
+    expectIoErrors();
+    const std::string line = ::testing::internal::GetCapturedStderr();
+    const std::string start = "libzeqjtag: " + configPath() + ": adapters[0].chain[0].bsdl: ";
+    EXPECT_EQ(line.substr(0, start.size()), start) << line;
+    EXPECT_NE(line.find("broken.bsd:3: "), std::string::npos) << line;
+    EXPECT_EQ(line.find('\n'), line.size() - 1) << line;
+}
+
 TEST(NoAdapters, NothingToFindOrOpen)
 {
     std::int32_t count = -1;
