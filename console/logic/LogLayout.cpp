@@ -50,7 +50,38 @@ std::size_t FindBlank(std::u16string_view text, std::size_t from)
     return text.size();
 }
 
+// Whether a word of `word` characters and a gap of exactly `gap` blanks start
+// at `at`: the shape of the word before, again.
+bool RepeatsAt(std::u16string_view text, std::size_t at, std::size_t word, std::size_t gap)
+{
+    const std::size_t end = at + word + gap;
+    if (end > text.size() || (end < text.size() && text[end] == u' '))
+        return false;
+    for (std::size_t i = at; i < at + word; ++i)
+        if (text[i] == u' ')
+            return false;
+    for (std::size_t i = at + word; i < end; ++i)
+        if (text[i] != u' ')
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::size_t LogLayout::repeatLastWord(std::u16string_view text, std::size_t at)
+{
+    // A read's bit text is groups of eight and one blank, tens of thousands
+    // of them: checked in place, each costs a few compares instead of two
+    // searches.
+    Segment &last = m_segments.back();
+    if (last.word == 0 || last.gap == 0)
+        return at;
+    while (RepeatsAt(text, at, last.word, last.gap)) {
+        ++last.count;
+        at += last.period();
+    }
+    return at;
+}
 
 void LogLayout::appendLine(std::u16string_view text)
 {
@@ -61,7 +92,7 @@ void LogLayout::appendLine(std::u16string_view text)
         if (gapEnd == 0)
             break; // an empty line
         addWord(word, wordEnd - word, gapEnd - wordEnd);
-        word = gapEnd;
+        word = repeatLastWord(text, gapEnd);
     }
     m_firstSegment.push_back(m_segments.size());
     m_lengths.push_back(text.size());
