@@ -1,6 +1,7 @@
 #include "LogLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 void LogLayout::setColumns(int columns)
@@ -50,6 +51,26 @@ std::size_t FindBlank(std::u16string_view text, std::size_t from)
     return text.size();
 }
 
+// Whether [from, to) holds no blank, four characters at a time: a lane of
+// the 64-bit word is zero after the exclusive-or exactly where a blank was.
+bool NoBlank(const char16_t *from, const char16_t *to)
+{
+    constexpr std::uint64_t Blanks = 0x0020002000200020u;
+    constexpr std::uint64_t Ones = 0x0001000100010001u;
+    constexpr std::uint64_t Highs = 0x8000800080008000u;
+    for (; to - from >= 4; from += 4) {
+        std::uint64_t lanes = 0;
+        std::memcpy(&lanes, from, sizeof lanes);
+        lanes ^= Blanks;
+        if (((lanes - Ones) & ~lanes & Highs) != 0)
+            return false;
+    }
+    for (; from < to; ++from)
+        if (*from == u' ')
+            return false;
+    return true;
+}
+
 // Whether a word of `word` characters and a gap of exactly `gap` blanks start
 // at `at`: the shape of the word before, again.
 bool RepeatsAt(std::u16string_view text, std::size_t at, std::size_t word, std::size_t gap)
@@ -57,9 +78,8 @@ bool RepeatsAt(std::u16string_view text, std::size_t at, std::size_t word, std::
     const std::size_t end = at + word + gap;
     if (end > text.size() || (end < text.size() && text[end] == u' '))
         return false;
-    for (std::size_t i = at; i < at + word; ++i)
-        if (text[i] == u' ')
-            return false;
+    if (!NoBlank(text.data() + at, text.data() + at + word))
+        return false;
     for (std::size_t i = at + word; i < end; ++i)
         if (text[i] != u' ')
             return false;
