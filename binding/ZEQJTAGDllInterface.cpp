@@ -10,6 +10,25 @@ ZEQJTAG_ENTRY_POINTS(ZEQ_DEFINE_ENTRY_POINT_VARIABLE)
 ZEQX_ENTRY_POINTS(ZEQ_DEFINE_ENTRY_POINT_VARIABLE)
 #undef ZEQ_DEFINE_ENTRY_POINT_VARIABLE
 
+namespace {
+
+// All of the extension or none of it: a library with half of it has none.
+bool KeepExtensionWhole()
+{
+    bool whole = true;
+#define ZEQ_CHECK_EXTENSION(name) whole = whole && name != nullptr;
+    ZEQX_ENTRY_POINTS(ZEQ_CHECK_EXTENSION)
+#undef ZEQ_CHECK_EXTENSION
+    if (!whole) {
+#define ZEQ_CLEAR_EXTENSION(name) name = nullptr;
+        ZEQX_ENTRY_POINTS(ZEQ_CLEAR_EXTENSION)
+#undef ZEQ_CLEAR_EXTENSION
+    }
+    return whole;
+}
+
+} // namespace
+
 bool AllEntryPointsAssigned()
 {
 #define ZEQ_CHECK_ENTRY_POINT(name) \
@@ -41,21 +60,27 @@ bool LoadJtagLibrary()
     return complete;
 }
 
+bool AdoptJtagLibrary(void *(*resolve)(const char *name))
+{
+    if (JtagLibraryHandle != nullptr)
+        CloseJtagLibraryFile(JtagLibraryHandle);
+    JtagLibraryHandle = nullptr;
+#define ZEQ_ADOPT_ENTRY_POINT(name) name = reinterpret_cast<name##_fn *>(resolve(#name));
+    ZEQJTAG_ENTRY_POINTS(ZEQ_ADOPT_ENTRY_POINT)
+    ZEQX_ENTRY_POINTS(ZEQ_ADOPT_ENTRY_POINT)
+#undef ZEQ_ADOPT_ENTRY_POINT
+    KeepExtensionWhole();
+    JtagLibraryLoaded = AllEntryPointsAssigned();
+    return JtagLibraryLoaded;
+}
+
 bool LoadJtagExtension()
 {
-    bool complete = JtagLibraryHandle != nullptr;
-#define ZEQ_RESOLVE_EXTENSION(name)                                                                        \
-    name = JtagLibraryHandle ? reinterpret_cast<name##_fn *>(JtagLibrarySymbol(JtagLibraryHandle, #name)) \
-                             : nullptr;                                                                    \
-    complete = complete && name != nullptr;
+#define ZEQ_RESOLVE_EXTENSION(name) \
+    name = JtagLibraryHandle ? reinterpret_cast<name##_fn *>(JtagLibrarySymbol(JtagLibraryHandle, #name)) : nullptr;
     ZEQX_ENTRY_POINTS(ZEQ_RESOLVE_EXTENSION)
 #undef ZEQ_RESOLVE_EXTENSION
-    if (!complete) {
-#define ZEQ_CLEAR_EXTENSION(name) name = nullptr;
-        ZEQX_ENTRY_POINTS(ZEQ_CLEAR_EXTENSION)
-#undef ZEQ_CLEAR_EXTENSION
-    }
-    return complete;
+    return KeepExtensionWhole();
 }
 
 void UnloadJtagLibrary()

@@ -28,6 +28,11 @@ ZEQX_ENTRY_POINTS(ZEQ_DECLARE_ENTRY_POINT_VARIABLE)
 bool LoadJtagExtension();
 #undef ZEQ_DECLARE_ENTRY_POINT_VARIABLE
 
+// A library someone else loaded (Python's ctypes), its names looked up
+// through `resolve`: all 26 or none, and the ZEQX_ names when all of them
+// resolve. The library is not ours to free: JtagLibraryHandle stays null.
+bool AdoptJtagLibrary(void *(*resolve)(const char *name));
+
 // Binding start and end, run by the program's start-up and shut-down.
 void StartJtagBinding();
 void EndJtagBinding();

@@ -4,18 +4,13 @@
 #pragma once
 
 #include "CommandLine.h"
+#include "LibraryCall.h"
 #include "ZEQJTAGDllInterface.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct LibraryFailure {
-    const char *entryPoint;
-    ZEQ_STATUS status;
-    std::string note = {}; // what the command line adds to the library's words
-};
 
 // The chain or the adapter could not do what was asked, though every call
 // succeeded (no end of chain, lengths undecided): exit status 1.
@@ -28,12 +23,6 @@ struct ChainFailure {
 struct LateUsageError {
     std::string line;
 };
-
-inline void Check(const char *entryPoint, ZEQ_STATUS status)
-{
-    if (status != ZEQ_SUCCESS)
-        throw LibraryFailure{entryPoint, status};
-}
 
 // The library's own message for a status, where it has one.
 std::optional<std::string> LibraryMessage(ZEQ_STATUS status);

@@ -4,6 +4,7 @@
 #include "LibrarySvfPort.h"
 #include "MismatchReport.h"
 #include "Output.h"
+#include "SvfJson.h"
 #include "SvfPlayer.h"
 
 #include <cerrno>
@@ -94,16 +95,6 @@ private:
     bool drawn_ = false;
 };
 
-Json MismatchJson(const zeqsvf::Mismatch &mismatch)
-{
-    return {{"line", mismatch.line},
-            {"statement", std::string(zeqsvf::CommandName(mismatch.command))},
-            {"bits", mismatch.bits},
-            {"want", zeqsvf::HexText(mismatch.want, mismatch.bits)},
-            {"read", zeqsvf::HexText(mismatch.read, mismatch.bits)},
-            {"mask", zeqsvf::HexText(mismatch.mask, mismatch.bits)}};
-}
-
 // "1 scan", "2 scans".
 std::string Count(std::uint64_t n, const std::string &what)
 {
@@ -129,16 +120,8 @@ int RunSvf(Context &context, const Command &command)
     if (!file)
         return Refuse(name + ": " + why);
 
-    zeqsvf::PlayOptions options;
-    options.machine.extension = LoadJtagExtension();
-    options.machine.trstPin = command.trst.has_value();
-    options.machine.startDivisor = context.options.divisor;
-    options.machine.frequencyOf = [](std::uint32_t divisor) -> std::optional<std::int32_t> {
-        std::int32_t hz = 0;
-        if (JTAG_GetClock(divisor, &hz) != ZEQ_SUCCESS)
-            return std::nullopt;
-        return hz;
-    };
+    LoadJtagExtension();
+    zeqsvf::PlayOptions options = LibraryPlayOptions(command.trst.has_value(), context.options.divisor);
     options.keepGoing = command.keepGoing;
 
     std::uint64_t statements = 0;
@@ -163,7 +146,10 @@ int RunSvf(Context &context, const Command &command)
     std::rewind(file.get());
 
     const ZEQ_HANDLE handle = context.handle();
-    LibrarySvfPort port(handle, command.trst);
+    std::optional<TrstPin> trst;
+    if (command.trst)
+        trst = TrstPin{command.trst->upper, command.trst->pin};
+    LibrarySvfPort port(handle, trst);
     ProgressBar bar(!command.quiet && (command.progress || isatty(STDERR_FILENO)), size);
     options.progress = [&bar](std::uint64_t done) { bar.show(done); };
     options.mismatch = [&](const zeqsvf::Mismatch &mismatch) {
@@ -197,15 +183,7 @@ int RunSvf(Context &context, const Command &command)
     if (json) {
         Json document = JsonDocument("svf");
         document["file"] = name;
-        document["statements"] = summary.statements;
-        document["scans"] = summary.scans;
-        document["bits"] = summary.bits;
-        document["checks"] = summary.checks;
-        document["seconds"] = summary.seconds;
-        document["stopped"] = summary.stopped;
-        document["mismatches"] = Json::array();
-        for (const zeqsvf::Mismatch &mismatch : summary.mismatches)
-            document["mismatches"].push_back(MismatchJson(mismatch));
+        document.update(zeqsvf::SummaryJson(summary));
         PrintJson(document);
     } else {
         std::string line = name + ": " + Count(summary.statements, "statement") + ", " + Count(summary.scans, "scan") +

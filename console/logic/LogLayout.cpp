@@ -1,6 +1,7 @@
 #include "LogLayout.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 void LogLayout::setColumns(int columns)
@@ -50,7 +51,57 @@ std::size_t FindBlank(std::u16string_view text, std::size_t from)
     return text.size();
 }
 
+// Whether [from, to) holds no blank, four characters at a time: a lane of
+// the 64-bit word is zero after the exclusive-or exactly where a blank was.
+bool NoBlank(const char16_t *from, const char16_t *to)
+{
+    constexpr std::uint64_t Blanks = 0x0020002000200020u;
+    constexpr std::uint64_t Ones = 0x0001000100010001u;
+    constexpr std::uint64_t Highs = 0x8000800080008000u;
+    for (; to - from >= 4; from += 4) {
+        std::uint64_t lanes = 0;
+        std::memcpy(&lanes, from, sizeof lanes);
+        lanes ^= Blanks;
+        if (((lanes - Ones) & ~lanes & Highs) != 0)
+            return false;
+    }
+    for (; from < to; ++from)
+        if (*from == u' ')
+            return false;
+    return true;
+}
+
+// Whether a word of `word` characters and a gap of exactly `gap` blanks start
+// at `at`: the shape of the word before, again.
+bool RepeatsAt(std::u16string_view text, std::size_t at, std::size_t word, std::size_t gap)
+{
+    const std::size_t end = at + word + gap;
+    if (end > text.size() || (end < text.size() && text[end] == u' '))
+        return false;
+    if (!NoBlank(text.data() + at, text.data() + at + word))
+        return false;
+    for (std::size_t i = at + word; i < end; ++i)
+        if (text[i] != u' ')
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::size_t LogLayout::repeatLastWord(std::u16string_view text, std::size_t at)
+{
+    // A read's bit text is groups of eight and one blank, tens of thousands
+    // of them: checked in place, each costs a few compares instead of two
+    // searches.
+    Segment &last = m_segments.back();
+    if (last.word == 0 || last.gap == 0)
+        return at;
+    while (RepeatsAt(text, at, last.word, last.gap)) {
+        ++last.count;
+        at += last.period();
+    }
+    return at;
+}
 
 void LogLayout::appendLine(std::u16string_view text)
 {
@@ -61,7 +112,7 @@ void LogLayout::appendLine(std::u16string_view text)
         if (gapEnd == 0)
             break; // an empty line
         addWord(word, wordEnd - word, gapEnd - wordEnd);
-        word = gapEnd;
+        word = repeatLastWord(text, gapEnd);
     }
     m_firstSegment.push_back(m_segments.size());
     m_lengths.push_back(text.size());

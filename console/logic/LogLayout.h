@@ -93,6 +93,9 @@ private:
         std::size_t next = 0;
     };
     void addWord(std::size_t start, std::size_t word, std::size_t gap);
+    // Counts the words from `at` on that repeat the last segment's shape into
+    // it; where the first other word starts.
+    std::size_t repeatLastWord(std::u16string_view text, std::size_t at);
     // The line's segment holding position `at` (the last starting at or before it).
     std::size_t segmentAt(std::size_t line, std::size_t at) const;
     // The last blanks starting after `from` and at or before `limit`, if any.

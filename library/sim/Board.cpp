@@ -20,7 +20,8 @@ Board::Board(const BoardSpec &spec, const std::vector<Device> &devices)
     std::vector<std::size_t> parent(spec.nets.size());
     std::iota(parent.begin(), parent.end(), std::size_t{0});
     for (const auto &[a, b] : spec.shorts)
-        parent[findRoot(parent, a)] = findRoot(parent, b);
+        if (a < parent.size() && b < parent.size())
+            parent[findRoot(parent, a)] = findRoot(parent, b);
 
     // Which group each pin ends up in; pins left over get one each.
     std::vector<std::vector<std::optional<std::size_t>>> groupOf(devices.size());

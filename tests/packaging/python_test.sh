@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# python_test.sh PACKAGES PYTHON TESTS: unpacks libzeqjtag1 and python3-zeqjtag
+# python_test.sh PACKAGES PYTHON TESTS: unpacks libzeqjtag1, python3-zeqjtag and
+# zeqjtag-tools (the SVF and BSDL library Python plays and reads through)
 # into a temporary folder and runs the zeqjtag tests (TESTS, one process per
 # file) against what they hold: the package from its dist-packages folder,
 # its pytest plugin loaded by its pytest11 entry point, the library by its
@@ -11,11 +12,15 @@ python=$2
 tests=$3
 library_deb=$(zeq_package libzeqjtag1) || exit $?
 python_deb=$(zeq_package python3-zeqjtag) || exit $?
+tools_deb=$(zeq_package zeqjtag-tools) || exit $?
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
 dpkg-deb -x "$library_deb" "$root"
 dpkg-deb -x "$python_deb" "$root"
+dpkg-deb -x "$tools_deb" "$root"
+tools=$(find "$root/usr/lib" -path "*/zeqjtag/libzeqjtag-tools.so")
+[ -f "$tools" ] || fail "zeqjtag-tools lacks the SVF and BSDL library for Python"
 libdir=$(dirname "$(find "$root/usr/lib" -name libzeqjtag.so.1)")
 site="$root/usr/lib/python3/dist-packages"
 for file in __init__.py raw.py pytest_plugin.py py.typed data/jep106.tsv data/parts.json; do
@@ -23,7 +28,7 @@ for file in __init__.py raw.py pytest_plugin.py py.typed data/jep106.tsv data/pa
 done
 
 unset ZEQJTAG_LIBRARY ZEQJTAG_SIM_CONFIG ZEQ_PYTEST_PLUGIN_ARGS
-export PYTHONPATH="$site" LD_LIBRARY_PATH="$libdir" PYTHONDONTWRITEBYTECODE=1
+export PYTHONPATH="$site" LD_LIBRARY_PATH="$libdir" PYTHONDONTWRITEBYTECODE=1 ZEQJTAG_TOOLS_LIBRARY="$tools"
 export ZEQ_PYTHON_EXAMPLE="$root/usr/share/doc/python3-zeqjtag/examples/test_example.py"
 [ -f "$ZEQ_PYTHON_EXAMPLE" ] || fail "python3-zeqjtag holds no example"
 [ -z "${ZEQ_REQUIRE_PACKAGES:-}" ] || export ZEQ_NO_SKIPS=1

@@ -7,6 +7,8 @@
 ...     jtag.idcode(device=3)             # 0x0362D093, the others in BYPASS
 ...     jtag.ir("0x2:6", device=3)        # the Artix-7's USER1 alone
 ...     jtag.dr(zeqjtag.Bits(0x5A, 32), device=3)
+...     jtag.svf("erase.svf")              # SVF played, checked first
+>>> zeqjtag.bsdl.parse("xc7a35t.bsd")["instructions"]["IDCODE"]
 
 Two layers: :mod:`zeqjtag.raw`, the entry points one to one through ctypes;
 and this module: :func:`adapters`, :func:`open` giving an :class:`Adapter`
@@ -42,10 +44,12 @@ from ._core import (
     version,
 )
 from .bits import Bits
+from . import bsdl
 from .chain import Chain, ChainError, Device
+from .svf import SvfMismatch, SvfSummary, SvfSyntaxError
 
 # Tracebacks name them where users find them.
-Error.__module__ = ChainError.__module__ = "zeqjtag"
+Error.__module__ = ChainError.__module__ = SvfMismatch.__module__ = SvfSyntaxError.__module__ = "zeqjtag"
 
 __all__ = [
     "PIN_NAMES",
@@ -58,8 +62,12 @@ __all__ = [
     "Device",
     "Error",
     "Sequence",
+    "SvfMismatch",
+    "SvfSummary",
+    "SvfSyntaxError",
     "TapState",
     "adapters",
+    "bsdl",
     "frequency",
     "message",
     "open",

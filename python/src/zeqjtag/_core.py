@@ -41,6 +41,7 @@ from .bits import Bits, to_bits
 
 if TYPE_CHECKING:
     from .chain import Chain
+    from .svf import SvfSummary
 
 # The library serves at most ten adapters; a larger count is not believed.
 MAX_ADAPTERS = 10
@@ -711,6 +712,28 @@ class Adapter:
     def sequence(self) -> "Sequence":
         """A command sequence on this adapter: queue scans, then run them in one call."""
         return Sequence(self)
+
+    def svf(self, source: Union[str, bytes, "os.PathLike[str]"], keep_going: bool = False,
+            trst: Optional[str] = None) -> "SvfSummary":
+        """Plays an SVF file onto the chain, as ``zeqjtag svf`` does, and returns what it did.
+
+        ``source`` is a path (``str`` without a line break or ``;``, or a
+        path object), or the file's text (``str`` or ``bytes``). The whole
+        file is checked first: a fault raises :class:`zeqjtag.SvfSyntaxError`
+        (line, column) and plays nothing. A failed TDO check stops the play
+        at its statement and raises :class:`zeqjtag.SvfMismatch` (line, want,
+        read, mask); ``keep_going=True`` plays on and raises it at the end,
+        with every failure in its ``summary``. ``trst`` names the pin wired
+        to TRST (one of :data:`PIN_NAMES`) for the file's ``TRST``
+        statements. A refused call raises :class:`Error` whose reason names
+        the file's line.
+        """
+        from .svf import play
+
+        self._open_handle()
+        self._forget("an SVF file was played since")
+        return play(self, source, keep_going, trst,
+                    self.divisor if self.divisor is not None else DEFAULT_CLOCK_DIVISOR)
 
     def chain(self, parts: Union[str, "os.PathLike[str]", None] = None) -> "Chain":
         """The blind interrogation with each device identified, nearest TDO first.

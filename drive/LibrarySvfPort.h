@@ -4,16 +4,23 @@
 // in the file's order.
 #pragma once
 
-#include "CommandLine.h"
+#include "SvfPlayer.h"
 #include "SvfPort.h"
 #include "ZEQJTAGDllInterface.h"
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
+// The general-purpose pin that drives TRST (active low).
+struct TrstPin {
+    bool upper = false; // which bank
+    unsigned pin = 0;   // 0..3
+};
+
 class LibrarySvfPort final : public zeqsvf::SvfPort {
 public:
-    LibrarySvfPort(ZEQ_HANDLE handle, std::optional<PinSetting> trst);
+    LibrarySvfPort(ZEQ_HANDLE handle, std::optional<TrstPin> trst);
 
     void scan(bool instructionRegister, const std::uint8_t *tdi, std::uint32_t bits, std::uint32_t exit,
               std::uint8_t *tdo) override;
@@ -30,7 +37,12 @@ private:
     void execute();
 
     ZEQ_HANDLE handle_;
-    std::optional<PinSetting> trst_;
+    std::optional<TrstPin> trst_;
     bool queued_ = false;
     std::vector<std::uint8_t> buffer_;
 };
+
+// The player's options that depend on the library: its extension when the
+// binding holds it, TRST when a pin drives it, the clock divisor the
+// adapter starts at, and the frequency of each divisor as JTAG_GetClock says.
+zeqsvf::PlayOptions LibraryPlayOptions(bool trstPin, std::uint32_t startDivisor);

@@ -1,6 +1,6 @@
 #include "LibrarySvfPort.h"
 
-#include "Session.h"
+#include "LibraryCall.h"
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ ZEQ_BOOL Flag(bool value)
 
 } // namespace
 
-LibrarySvfPort::LibrarySvfPort(ZEQ_HANDLE handle, std::optional<PinSetting> trst)
+LibrarySvfPort::LibrarySvfPort(ZEQ_HANDLE handle, std::optional<TrstPin> trst)
     : handle_(handle), trst_(trst), buffer_(ZEQ_EXECUTE_BUFFER_SIZE)
 {
 }
@@ -99,4 +99,19 @@ void LibrarySvfPort::flush()
 {
     if (queued_)
         execute();
+}
+
+zeqsvf::PlayOptions LibraryPlayOptions(bool trstPin, std::uint32_t startDivisor)
+{
+    zeqsvf::PlayOptions options;
+    options.machine.extension = ZEQX_TmsSequence != nullptr && ZEQX_Scan != nullptr;
+    options.machine.trstPin = trstPin;
+    options.machine.startDivisor = startDivisor;
+    options.machine.frequencyOf = [](std::uint32_t divisor) -> std::optional<std::int32_t> {
+        std::int32_t hz = 0;
+        if (JTAG_GetClock(divisor, &hz) != ZEQ_SUCCESS)
+            return std::nullopt;
+        return hz;
+    };
+    return options;
 }

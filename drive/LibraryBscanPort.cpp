@@ -1,6 +1,6 @@
 #include "LibraryBscanPort.h"
 
-#include "Session.h"
+#include "LibraryCall.h"
 
 TByteArray LibraryBscanPort::scan(bool instructionRegister, const TByteArray &bits, std::uint32_t count)
 {
