@@ -112,7 +112,8 @@ extern "C" int ZEQT_Bscan(int32_t handle, const char *request, char **report)
                 return Refuse("the action is sample, extest or release, not \"" + action + "\"", report);
             std::vector<PortDrive> drives;
             Json driven = Json::object();
-            for (const auto &[name, text] : asked.value("drives", Json::object()).items()) {
+            const Json asks = asked.value("drives", Json::object());
+            for (const auto &[name, text] : asks.items()) {
                 const BsdlPort *found = FindPort(part, name);
                 if (!found)
                     return Refuse(part.entity + " has no port or pin " + name, report);
