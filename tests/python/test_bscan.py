@@ -58,7 +58,8 @@ def test_one_device_drives_while_others_sample_and_refusals():
     assert done.returncode == 0, done.stderr
     seen = json.loads(done.stdout)
     assert seen["lengths_unknown"].startswith("ChainError: boundary scan: the instruction-register lengths of device")
-    assert seen["wrong_file"].startswith("ValueError: device(1): XA3S400_FG456 has a 6-bit instruction register")
+    assert seen["wrong_file"] == ("ValueError: device(1): XA3S400_FG456 has a 6-bit instruction register, but the "
+                                  "chain's measure 18 bits in all and the other devices' add up to 14")
     assert seen["repr"] == "<zeqjtag.BscanDevice LCMXO2_256HC_QFN32 device 3>"
     assert seen["levels"] == [[0, 0], [1, 1], [0, 0]]
     assert seen["not_a_port"].startswith("ValueError: bscan extest on device 3: ") and "NOPE" in seen["not_a_port"]

@@ -765,7 +765,13 @@ class Adapter:
         if known is not None and known != part["instruction_length"]:
             raise ValueError(f"device({position}): {part['entity']} has a {part['instruction_length']}-bit "
                              f"instruction register; the device's has {known}")
-        self._bsdl_lengths[position] = part["instruction_length"]
+        given = {**self._bsdl_lengths, position: part["instruction_length"]}
+        lengths = [given.get(i + 1, d.irlen) for i, d in enumerate(chain)]
+        if None not in lengths and chain.ir_total is not None and sum(lengths) != chain.ir_total:
+            raise ValueError(f"device({position}): {part['entity']} has a {part['instruction_length']}-bit "
+                             f"instruction register, but the chain's measure {chain.ir_total} bits in all and the "
+                             f"other devices' add up to {sum(lengths) - part['instruction_length']}")
+        self._bsdl_lengths = given
         return BscanDevice(self, position, bsdl, package, part)
 
     def _bscan_lengths(self) -> list[int]:
