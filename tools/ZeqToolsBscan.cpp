@@ -1,6 +1,7 @@
 #include "ZeqTools.h"
 
 #include "BoundaryRegister.h"
+#include "BscanJson.h"
 #include "ChainScans.h"
 #include "LibraryBscanPort.h"
 #include "LibraryCall.h"
@@ -44,17 +45,6 @@ Session &SessionFor(int32_t handle, const std::vector<unsigned> &irLengths)
 int Refuse(const std::string &message, char **report)
 {
     return Answer(BadInput, Fault("request", message), report);
-}
-
-Json PortsJson(const std::vector<PortReading> &readings)
-{
-    Json ports = Json::array();
-    for (const PortReading &reading : readings)
-        ports.push_back({{"name", reading.port->name},
-                         {"direction", std::string(DirectionName(reading.port->direction))},
-                         {"pins", reading.port->pins},
-                         {"value", reading.level ? 1 : 0}});
-    return ports;
 }
 
 } // namespace
