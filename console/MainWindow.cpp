@@ -152,7 +152,9 @@ void TfrmJtagTest::LogWithBits(const char *head, const std::string &bits)
         .append(QLatin1String(" ("))
         .append(QLatin1String(bits.data(), static_cast<qsizetype>(bits.size())))
         .append(QLatin1Char(')'));
-    Log(entry);
+    // A fixed head and the codec's 0, 1 and blanks: one line, whatever its length.
+    mmoInfo->appendOneLine(entry);
+    LogLibraryText();
 }
 
 void TfrmJtagTest::AddDeviceItem(const QString &caption, int row)

@@ -51,11 +51,12 @@ std::size_t FindBlank(std::u16string_view text, std::size_t from)
     return text.size();
 }
 
+constexpr std::uint64_t Blanks = 0x0020002000200020u;
+
 // Whether [from, to) holds no blank, four characters at a time: a lane of
 // the 64-bit word is zero after the exclusive-or exactly where a blank was.
 bool NoBlank(const char16_t *from, const char16_t *to)
 {
-    constexpr std::uint64_t Blanks = 0x0020002000200020u;
     constexpr std::uint64_t Ones = 0x0001000100010001u;
     constexpr std::uint64_t Highs = 0x8000800080008000u;
     for (; to - from >= 4; from += 4) {
@@ -69,6 +70,30 @@ bool NoBlank(const char16_t *from, const char16_t *to)
         if (*from == u' ')
             return false;
     return true;
+}
+
+// The blanks in [from, to), four characters at a time: of a lane that is
+// zero after the exclusive-or, and of no other, the expression leaves the
+// top bit set; shifted down, each lane counts its blanks (at most 0xFFFF
+// rounds before the lanes are added up).
+std::size_t CountBlanks(const char16_t *from, const char16_t *to)
+{
+    constexpr std::uint64_t Low15 = 0x7FFF7FFF7FFF7FFFu;
+    std::size_t count = 0;
+    while (to - from >= 4) {
+        std::uint64_t lanes = 0;
+        for (int round = 0; round < 0xFFFF && to - from >= 4; ++round, from += 4) {
+            std::uint64_t chars = 0;
+            std::memcpy(&chars, from, sizeof chars);
+            chars ^= Blanks;
+            lanes += ~(((chars & Low15) + Low15) | chars | Low15) >> 15;
+        }
+        for (int lane = 0; lane < 4; ++lane)
+            count += static_cast<std::size_t>((lanes >> (16 * lane)) & 0xFFFF);
+    }
+    for (; from < to; ++from)
+        count += *from == u' ' ? 1 : 0;
+    return count;
 }
 
 // Whether a word of `word` characters and a gap of exactly `gap` blanks start
@@ -91,14 +116,33 @@ bool RepeatsAt(std::u16string_view text, std::size_t at, std::size_t word, std::
 std::size_t LogLayout::repeatLastWord(std::u16string_view text, std::size_t at)
 {
     // A read's bit text is groups of eight and one blank, tens of thousands
-    // of them: checked in place, each costs a few compares instead of two
+    // of them: checked in bulk, each costs a few instructions instead of two
     // searches.
     Segment &last = m_segments.back();
     if (last.word == 0 || last.gap == 0)
         return at;
-    while (RepeatsAt(text, at, last.word, last.gap)) {
+    const std::size_t word = last.word, gap = last.gap, period = word + gap;
+    // The words whose gaps are blank where the shape puts them are repeats
+    // when no other blank lies among them and the last gap ends there.
+    std::size_t runs = 0;
+    const auto gapAt = [&](std::size_t from) {
+        for (std::size_t i = from; i < from + gap; ++i)
+            if (text[i] != u' ')
+                return false;
+        return true;
+    };
+    while (at + (runs + 1) * period <= text.size() && gapAt(at + runs * period + word))
+        ++runs;
+    const std::size_t end = at + runs * period;
+    if (runs > 0 && (end == text.size() || text[end] != u' ') &&
+        CountBlanks(text.data() + at, text.data() + end) == runs * gap) {
+        last.count += static_cast<std::uint32_t>(runs);
+        return end;
+    }
+    // A run that breaks off irregularly: one word at a time.
+    while (RepeatsAt(text, at, word, gap)) {
         ++last.count;
-        at += last.period();
+        at += period;
     }
     return at;
 }

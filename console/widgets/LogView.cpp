@@ -51,6 +51,12 @@ void LogView::appendEntry(const QString &entry)
     showAppended();
 }
 
+void LogView::appendOneLine(const QString &line)
+{
+    addLine(line);
+    showAppended();
+}
+
 void LogView::appendLines(const QStringList &lines)
 {
     for (const QString &line : lines)

@@ -28,6 +28,9 @@ public:
 
     // CR LF inside an entry, or a lone CR or LF, starts a further line.
     void appendEntry(const QString &entry);
+    // Appends an entry that holds no line break (a bit text the console made
+    // itself), without searching it for one.
+    void appendOneLine(const QString &line);
     // Appends each line as appendEntry does, but lays out and scrolls once.
     void appendLines(const QStringList &lines);
     // The lines shown, in order.
