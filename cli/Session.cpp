@@ -140,10 +140,3 @@ AdapterSession::~AdapterSession()
 {
     JTAG_Close(m_handle);
 }
-
-void ResetChain(ZEQ_HANDLE handle)
-{
-    std::uint8_t bytes[4] = {};
-    std::uint32_t bytesRead = 0;
-    Check("JTAG_Read", JTAG_Read(handle, ZEQ_FALSE, 2, bytes, &bytesRead, ZEQ_TAP_TEST_LOGIC_RESET));
-}

@@ -3,6 +3,7 @@
 // into one line and exit status 1.
 #pragma once
 
+#include "ChainIdentity.h"
 #include "CommandLine.h"
 #include "LibraryCall.h"
 #include "ZEQJTAGDllInterface.h"
@@ -58,7 +59,3 @@ private:
     AdapterEntry m_adapter;
     ZEQ_HANDLE m_handle = 0;
 };
-
-// Every TAP of the chain to Test-Logic-Reset: two data-register bits whose
-// scan ends there (what the console does before a blind interrogation).
-void ResetChain(ZEQ_HANDLE handle);
