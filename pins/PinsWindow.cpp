@@ -135,6 +135,7 @@ void PinsWindow::buildWindow()
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->verticalHeader()->setVisible(false);
+    table_->setWordWrap(false);
     table_->horizontalHeader()->setStretchLastSection(true);
     table_->installEventFilter(this);
     rightLayout->addWidget(filter_);
@@ -354,7 +355,8 @@ void PinsWindow::fillTable()
         table_->setItem(row, 0, new QTableWidgetItem(QString::fromStdString(place.pin)));
         table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(port.name)));
         table_->setItem(row, 2, new QTableWidgetItem(zeqpins::DirectionText(port)));
-        table_->setItem(row, 3, new QTableWidgetItem("-"));
+        const bool boundary = port.inputCell || port.outputCell;
+        table_->setItem(row, 3, new QTableWidgetItem(boundary ? "-" : zeqpins::ClassName(zeqpins::PinClass::NotBoundary)));
         table_->setItem(row, 4, new QTableWidgetItem("0"));
     }
     table_->resizeColumnsToContents();
