@@ -29,6 +29,7 @@ public:
     // Where a pin is drawn (for the tests and the tooltip).
     QRectF pinRect(std::size_t pin) const;
     const zeqpins::PinLayout &pinLayout() const { return layout_; }
+    std::optional<std::size_t> selectedPort() const { return selected_; }
 
     static QColor ColourOf(zeqpins::PinClass pinClass);
 

@@ -191,8 +191,7 @@ void PinsLink::choose(std::size_t device, const std::string &file, const std::st
     }
     if (part->boundaryLength == 0)
         throw LinkError(path + " has no boundary register");
-    if (chain_ && chain_->mode(device_) != zeqbscan::Mode::Bypass)
-        release();
+    release();
     device_ = device;
     part_ = std::move(part);
     file_ = path;
@@ -208,6 +207,13 @@ void PinsLink::drive(const std::vector<zeqbscan::PortDrive> &drives)
     Guard([&] { zeqbscan::Extest(*port_, *chain_, device_, *part_, drives); });
 }
 
+TByteArray PinsLink::sampleDevice(std::size_t device, const BsdlPart &part)
+{
+    if (device >= devices_.size())
+        throw LinkError("the chain has " + std::to_string(devices_.size()) + " devices");
+    return Guard([&] { return zeqbscan::Sample(*port_, *chain_, device, part); });
+}
+
 bool PinsLink::driving() const
 {
     return chain_ && chain_->mode(device_) == zeqbscan::Mode::Extest;
@@ -215,8 +221,11 @@ bool PinsLink::driving() const
 
 void PinsLink::release()
 {
-    if (chain_ && chain_->mode(device_) != zeqbscan::Mode::Bypass)
-        Guard([&] { zeqbscan::Release(*port_, *chain_, device_); });
+    if (!chain_)
+        return;
+    for (std::size_t device = 0; device < chain_->size(); ++device)
+        if (chain_->mode(device) != zeqbscan::Mode::Bypass)
+            Guard([&] { zeqbscan::Release(*port_, *chain_, device); });
 }
 
 } // namespace zeqpins

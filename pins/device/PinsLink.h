@@ -73,7 +73,10 @@ public:
     // The device drives these (everything else at its safe value). Throws LinkError.
     void drive(const std::vector<zeqbscan::PortDrive> &drives);
     bool driving() const;
-    // BYPASS again.
+    // A capture of another device of the chain (0 nearest TDO) by its part,
+    // the chosen one keeping its drive: what the far end of a net sees.
+    TByteArray sampleDevice(std::size_t device, const BsdlPart &part);
+    // Every device of the chain in BYPASS again.
     void release();
 
 private:
