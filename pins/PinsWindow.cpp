@@ -92,7 +92,9 @@ void PinsWindow::buildWindow()
     auto *central = new QWidget;
     auto *outer = new QVBoxLayout(central);
 
-    auto *choose = new QHBoxLayout;
+    // Two rows, so the window fits a small or scaled screen.
+    auto *adapterRow = new QHBoxLayout;
+    auto *deviceRow = new QHBoxLayout;
     adapterBox_ = new QComboBox;
     adapterBox_->setEditable(true);
     adapterBox_->setMinimumContentsLength(12);
@@ -101,24 +103,26 @@ void PinsWindow::buildWindow()
     initBox_->setCurrentIndex(options_.openOcd ? 1 : 0);
     connectButton_ = new QPushButton(tr("Connect"));
     deviceBox_ = new QComboBox;
-    deviceBox_->setMinimumContentsLength(28);
+    deviceBox_->setMinimumContentsLength(16);
     deviceBox_->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     bsdlLabel_ = new QLabel(tr("no BSDL file"));
     bsdlLabel_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bsdlLabel_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     bsdlButton_ = new QPushButton(tr("BSDL…"));
     packageBox_ = new QComboBox;
-    choose->addWidget(new QLabel(tr("Adapter")));
-    choose->addWidget(adapterBox_);
-    choose->addWidget(new QLabel(tr("Init")));
-    choose->addWidget(initBox_);
-    choose->addWidget(connectButton_);
-    choose->addSpacing(12);
-    choose->addWidget(new QLabel(tr("Device")));
-    choose->addWidget(deviceBox_, 1);
-    choose->addWidget(bsdlButton_);
-    choose->addWidget(new QLabel(tr("Package")));
-    choose->addWidget(packageBox_);
-    outer->addLayout(choose);
+    adapterRow->addWidget(new QLabel(tr("Adapter")));
+    adapterRow->addWidget(adapterBox_, 1);
+    adapterRow->addWidget(new QLabel(tr("Init")));
+    adapterRow->addWidget(initBox_);
+    adapterRow->addWidget(connectButton_);
+    adapterRow->addStretch(2);
+    deviceRow->addWidget(new QLabel(tr("Device")));
+    deviceRow->addWidget(deviceBox_, 2);
+    deviceRow->addWidget(bsdlButton_);
+    deviceRow->addWidget(new QLabel(tr("Package")));
+    deviceRow->addWidget(packageBox_, 1);
+    outer->addLayout(adapterRow);
+    outer->addLayout(deviceRow);
     outer->addWidget(bsdlLabel_);
 
     auto *split = new QSplitter(Qt::Horizontal);
@@ -128,7 +132,7 @@ void PinsWindow::buildWindow()
     auto *rightLayout = new QVBoxLayout(right);
     rightLayout->setContentsMargins(0, 0, 0, 0);
     filter_ = new QLineEdit;
-    filter_->setPlaceholderText(tr("Filter ports (e.g. LED, IO_*)"));
+    filter_->setPlaceholderText(tr("Filter ports (e.g. PA, IO_*)"));
     filter_->setClearButtonEnabled(true);
     table_ = new QTableWidget(0, 5);
     table_->setHorizontalHeaderLabels({tr("pin"), tr("port"), tr("direction"), tr("level"), tr("changes")});
@@ -159,6 +163,7 @@ void PinsWindow::buildWindow()
     extestBox_->setToolTip(tr("The device's own logic loses its pins while EXTEST is on"));
     extestWarning_ = new QLabel;
     extestWarning_->setWordWrap(true);
+    extestWarning_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     auto legend = [](zeqpins::PinClass c) {
         return QString("<span style='background:%1'>&nbsp;&nbsp;&nbsp;&nbsp;</span> %2&nbsp;&nbsp;")
             .arg(PackageView::ColourOf(c).name(), zeqpins::ClassName(c));
@@ -168,8 +173,8 @@ void PinsWindow::buildWindow()
     live->addWidget(pauseButton_);
     live->addWidget(extestBox_);
     live->addWidget(extestWarning_, 1);
-    live->addWidget(legendLabel);
     outer->addLayout(live);
+    outer->addWidget(legendLabel);
     setCentralWidget(central);
 
     status_ = new QLabel;

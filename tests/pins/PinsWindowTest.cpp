@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -93,6 +94,12 @@ TEST(PinsWindow, TheChainIsListedAndTheNetsLevelsShow)
     EXPECT_EQ(window->deviceBox()->currentIndex(), 1);
     EXPECT_EQ(window->part()->entity, "ZQ44");
     EXPECT_EQ(QApplication::focusWidget(), window->table());
+    // Within the screen, at any scale (the screen entries run this on a
+    // laptop's and at twice the scale).
+    EXPECT_TRUE(window->screen()->availableGeometry().contains(window->geometry()))
+        << window->geometry().x() << "," << window->geometry().y() << " " << window->geometry().width() << "x"
+        << window->geometry().height() << " min " << window->minimumSizeHint().width() << "x"
+        << window->minimumSizeHint().height();
 
     // DATA0 is pulled down, DATA1 up; power is no boundary pin.
     window->setPaused(true);
