@@ -25,7 +25,7 @@ std::vector<std::uint64_t> NetWords(std::size_t nets);
 
 // A word read at one pin of a net over every pattern.
 struct PinWord {
-    std::string label;   // "u2.IO5"
+    std::string label; // "u2.IO5"
     std::uint64_t word = 0;
     bool driver = false; // the driving pin reading itself back
 };

@@ -110,8 +110,7 @@ PlannedNet PlanNet(const Netlist &netlist, const std::vector<const BsdlPart *> &
         const BsdlPart &part = *parts[device];
         const BsdlPort *port = FindPort(part, pin.port);
         if (!port)
-            throw Refusal{"net " + net.name + ": " + pin.text + ": " + part.entity + " has no port or pin " +
-                          pin.port};
+            throw Refusal{"net " + net.name + ": " + pin.text + ": " + part.entity + " has no port or pin " + pin.port};
         if (!taken.insert({device, port}).second)
             throw Refusal{"net " + net.name + ": " + pin.text + " is in another net too"};
         const std::size_t index = planned.pins.size();
@@ -125,8 +124,8 @@ PlannedNet PlanNet(const Netlist &netlist, const std::vector<const BsdlPart *> &
     if (drivers.empty())
         throw Refusal{"net " + net.name + ": no pin can drive it"};
     if (fixed.size() > 1)
-        throw Refusal{"net " + net.name + ": " + planned.pins[fixed[0]].label + " and " +
-                      planned.pins[fixed[1]].label + " both drive it and neither can be released to z"};
+        throw Refusal{"net " + net.name + ": " + planned.pins[fixed[0]].label + " and " + planned.pins[fixed[1]].label +
+                      " both drive it and neither can be released to z"};
     // The driver: an output that cannot let go if there is one, else one that
     // cannot read, so that the most pins are left to read.
     std::size_t driver = drivers.front();

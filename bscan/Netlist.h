@@ -17,10 +17,10 @@
 namespace zeqbscan {
 
 struct NetlistDevice {
-    std::string ref;         // "u1"
+    std::string ref;          // "u1"
     std::uint32_t device = 0; // 1-based, nearest TDO first
-    std::string bsdl;        // as written: relative to the netlist's folder
-    std::string package;     // empty: the file's own choice
+    std::string bsdl;         // as written: relative to the netlist's folder
+    std::string package;      // empty: the file's own choice
 };
 
 struct NetPin {
@@ -45,8 +45,8 @@ std::variant<Netlist, std::string> ParseNetlist(std::string_view text);
 struct PlannedPin {
     std::size_t device = 0; // index into Netlist::devices
     const BsdlPort *port = nullptr;
-    std::string label;      // as the netlist writes it
-    bool reads = false;     // has an input cell
+    std::string label;  // as the netlist writes it
+    bool reads = false; // has an input cell
 };
 
 struct PlannedNet {

@@ -28,8 +28,8 @@ std::string WireName(const std::string &port)
 std::string VcdText(const std::string &scope, const std::vector<std::string> &signals,
                     const std::vector<VcdSample> &samples)
 {
-    std::string text = "$version zeqjtag bscan watch $end\n$timescale 1us $end\n$scope module " + WireName(scope) +
-                       " $end\n";
+    std::string text =
+        "$version zeqjtag bscan watch $end\n$timescale 1us $end\n$scope module " + WireName(scope) + " $end\n";
     for (std::size_t i = 0; i < signals.size(); ++i)
         text += "$var wire 1 " + VcdIdentifier(i) + " " + WireName(signals[i]) + " $end\n";
     text += "$upscope $end\n$enddefinitions $end\n";

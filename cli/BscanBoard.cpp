@@ -59,8 +59,7 @@ void RunBscanTest(Context &context, const Command &command)
     LibraryBscanPort port(context.handle());
     const auto start = std::chrono::steady_clock::now();
     const BoardResult result = Guarded(command.name, [&] { return RunBoardTest(port, state.chain, devices, plan); });
-    const double ms =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     char figures[160];
     std::snprintf(figures, sizeof figures, "%zu nets, %u patterns, %zu scans, %.1f ms", plan.nets.size(),
                   result.patterns, result.scans, ms);
@@ -77,8 +76,9 @@ void RunBscanTest(Context &context, const Command &command)
     } else {
         for (const Fault &fault : result.faults)
             PrintLine(fault.text());
-        PrintLine((result.faults.empty() ? std::string("no faults") : std::to_string(result.faults.size()) +
-                                                                          (result.faults.size() == 1 ? " fault" : " faults")) +
+        PrintLine((result.faults.empty()
+                       ? std::string("no faults")
+                       : std::to_string(result.faults.size()) + (result.faults.size() == 1 ? " fault" : " faults")) +
                   ": " + figures);
     }
     if (!result.faults.empty())

@@ -6,7 +6,6 @@ using namespace zeqbscan;
 
 namespace {
 
-
 // The chain's lengths: the ones the chain's part naming decided, else those
 // and the lengths of the BSDL files named for devices (`known`, by device
 // number), one left over derived from the measured total.
@@ -83,8 +82,9 @@ const LoadedPart &PartFor(Context &context, BscanState &state, const std::string
     } else {
         const PartEntry *entry = chain.parts[device - 1];
         if (!entry || entry->source.empty())
-            throw LateUsageError{name + ": " + DeviceText(device) + " (" + (idcode ? Hex32(*idcode) : "BYPASS") +
-                                 ") has no BSDL file in --bsdl-dir or the user's BSDL folder; name one with --bsdl FILE"};
+            throw LateUsageError{
+                name + ": " + DeviceText(device) + " (" + (idcode ? Hex32(*idcode) : "BYPASS") +
+                ") has no BSDL file in --bsdl-dir or the user's BSDL folder; name one with --bsdl FILE"};
         file = entry->source;
     }
     const auto cached = state.parts.find(device);

@@ -58,6 +58,5 @@ auto Guarded(const std::string &name, Action action)
     }
 }
 
-
 void RunBscanWatch(Context &context, const Command &command, BscanState &state, const LoadedPart &loaded);
 void RunBscanTest(Context &context, const Command &command);

@@ -90,7 +90,8 @@ void RunBscanWatch(Context &context, const Command &command, BscanState &state, 
             }
         }
         if (!json && samples.empty())
-            PrintLine(Seconds(at) + "  " + std::to_string(readings.size()) + " ports sampled (bscan sample shows them)");
+            PrintLine(Seconds(at) + "  " + std::to_string(readings.size()) +
+                      " ports sampled (bscan sample shows them)");
         std::fflush(stdout);
         samples.push_back(std::move(sample));
     }

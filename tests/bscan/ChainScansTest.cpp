@@ -55,17 +55,23 @@ TEST(ChainScans, EachScanCarriesEveryDevicesInstructionAndDrive)
     const std::string drive = "011000000000000110";
     ASSERT_EQ(port.scans.size(), 3u);
     EXPECT_TRUE(port.scans[0].ir);
-    EXPECT_EQ(port.scans[0].bits, "111" "1000" "11111"); // PRELOAD (0001) at device 1, BYPASS elsewhere
+    EXPECT_EQ(port.scans[0].bits, "111"
+                                  "1000"
+                                  "11111"); // PRELOAD (0001) at device 1, BYPASS elsewhere
     EXPECT_FALSE(port.scans[1].ir);
     EXPECT_EQ(port.scans[1].bits, "0" + drive + "0");
-    EXPECT_EQ(port.scans[2].bits, "111" "0000" "11111"); // EXTEST
+    EXPECT_EQ(port.scans[2].bits, "111"
+                                  "0000"
+                                  "11111"); // EXTEST
     EXPECT_EQ(chain.mode(1), Mode::Extest);
 
     // Device 0 samples while device 1 keeps EXTEST and its drive.
     port.scans.clear();
     Sample(port, chain, 0, mini);
     ASSERT_EQ(port.scans.size(), 2u);
-    EXPECT_EQ(port.scans[0].bits, "010" "0000" "11111");
+    EXPECT_EQ(port.scans[0].bits, "010"
+                                  "0000"
+                                  "11111");
     EXPECT_EQ(port.scans[1].bits, "010110" + drive + "0");
 
     // A second sample needs no instruction scan; a new drive of a device in
@@ -76,19 +82,25 @@ TEST(ChainScans, EachScanCarriesEveryDevicesInstructionAndDrive)
     ASSERT_EQ(port.scans.size(), 2u);
     EXPECT_FALSE(port.scans[0].ir);
     EXPECT_FALSE(port.scans[1].ir);
-    EXPECT_EQ(port.scans[1].bits, "010110" "001000000000000110" "0");
+    EXPECT_EQ(port.scans[1].bits, "010110"
+                                  "001000000000000110"
+                                  "0");
 
     // Sampled while it drives, device 1 stays in EXTEST: one data scan, its drive kept.
     port.scans.clear();
     Sample(port, chain, 1, pins6);
     ASSERT_EQ(port.scans.size(), 1u);
-    EXPECT_EQ(port.scans[0].bits, "010110" "001000000000000110" "0");
+    EXPECT_EQ(port.scans[0].bits, "010110"
+                                  "001000000000000110"
+                                  "0");
     EXPECT_EQ(chain.mode(1), Mode::Extest);
 
     port.scans.clear();
     Release(port, chain, 1);
     ASSERT_EQ(port.scans.size(), 1u);
-    EXPECT_EQ(port.scans[0].bits, "010" "1111" "11111");
+    EXPECT_EQ(port.scans[0].bits, "010"
+                                  "1111"
+                                  "11111");
 }
 
 TEST(ChainScans, ASampleIsTheDevicesOwnWindowOfTheReadBack)

@@ -8,8 +8,9 @@ using namespace zeqbscan;
 
 TEST(Vcd, HeaderThenFirstLevelsThenOnlyChanges)
 {
-    const std::string text = VcdText("PINS6", {"IN0", "D(3)"},
-                                     {{0, {true, false}}, {1000, {true, false}}, {2500, {false, true}}, {4000, {true, true}}});
+    const std::string text =
+        VcdText("PINS6", {"IN0", "D(3)"},
+                {{0, {true, false}}, {1000, {true, false}}, {2500, {false, true}}, {4000, {true, true}}});
     EXPECT_EQ(text, "$version zeqjtag bscan watch $end\n"
                     "$timescale 1us $end\n"
                     "$scope module PINS6 $end\n"

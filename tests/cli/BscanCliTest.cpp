@@ -46,12 +46,11 @@ protected:
         folder = fs::path(::testing::TempDir()) / ("zeqjtag-bscan-" + std::string(info->name()));
         fs::remove_all(folder);
         fs::create_directories(folder / "bsdl");
-        for (const std::string &file : {BsdlData + "/BSDLLCMXO2-256HCQFN32.BSM", BsdlData + "/XA3S400_FG456.bsdl",
-                                       Boards + "/pins6.bsd"})
+        for (const std::string &file :
+             {BsdlData + "/BSDLLCMXO2-256HCQFN32.BSM", BsdlData + "/XA3S400_FG456.bsdl", Boards + "/pins6.bsd"})
             fs::copy_file(file, folder / "bsdl" / fs::path(file).filename());
         environment = {"XDG_CONFIG_HOME=" + (folder / "xdg").string(), "HOME=" + (folder / "home").string(),
-                       "XDG_DATA_HOME=" + (folder / "data").string(),
-                       "ZEQJTAG_SIM_CONFIG=" + Boards + "/three.json"};
+                       "XDG_DATA_HOME=" + (folder / "data").string(), "ZEQJTAG_SIM_CONFIG=" + Boards + "/three.json"};
     }
     void TearDown() override { fs::remove_all(folder); }
 
@@ -97,8 +96,8 @@ TEST_F(Bscan, SampleListsEveryPortWithItsPinDirectionAndLevel)
     ASSERT_EQ(text.status, 0) << text.err;
     const std::vector<std::string> lines = text.outLines();
     EXPECT_EQ(lines.size(), 9u);
-    EXPECT_TRUE(Has(lines, "IN0    in     pin 5   1")) << text.out;    // RST's pull-up
-    EXPECT_TRUE(Has(lines, "IO_W0  inout  pin 8   0")) << text.out;    // released weakly low, nothing else drives SCL
+    EXPECT_TRUE(Has(lines, "IN0    in     pin 5   1")) << text.out; // RST's pull-up
+    EXPECT_TRUE(Has(lines, "IO_W0  inout  pin 8   0")) << text.out; // released weakly low, nothing else drives SCL
     EXPECT_TRUE(Has(lines, "OD     out    pin 13  1")) << text.out;
 
     const ProgramRun document = zeq({"--json", "bscan", "sample", "--device", "2", "--bsdl",
@@ -161,7 +160,8 @@ TEST_F(Bscan, UsageAndPortsThatCannotDrive)
         {{"bscan", "extest", "--device", "1", "OUT0=2"}, "bscan extest: OUT0=2: not PORT=0, PORT=1 or PORT=z"},
         {{"bscan", "sample"}, "bscan sample: --device N is needed"},
         {{"bscan", "sample", "--device", "4"}, "bscan sample: --device 4: the chain has 3 devices"},
-        {{"bscan", "sample", "--device", "1", "--vcd", "x.vcd"}, "bscan sample: --vcd, --interval and --count go with watch"},
+        {{"bscan", "sample", "--device", "1", "--vcd", "x.vcd"},
+         "bscan sample: --vcd, --interval and --count go with watch"},
         {{"bscan", "probe"}, "bscan: probe: not sample, extest, release, watch or test"},
         {{"bscan", "sample", "--device", "2", "--bsdl", Boards + "/pins6.bsd"},
          "bscan sample: " + Boards + "/pins6.bsd describes a 4-bit instruction register; device 2's is 6 bits"},
@@ -194,8 +194,9 @@ TEST_F(Bscan, WatchPrintsEachChangeAndWritesAVcdFile)
     ASSERT_GT(file.size(), 30u);
     EXPECT_EQ(file[1], "$timescale 1us $end");
     EXPECT_EQ(file[2], "$scope module LCMXO2_256HC_QFN32 $end");
-    EXPECT_EQ(std::count_if(file.begin(), file.end(), [](const std::string &l) { return l.rfind("$var wire 1 ", 0) == 0; }),
-              18);
+    EXPECT_EQ(
+        std::count_if(file.begin(), file.end(), [](const std::string &l) { return l.rfind("$var wire 1 ", 0) == 0; }),
+        18);
     EXPECT_TRUE(Has(file, "$var wire 1 ' PB4B $end"));
     const auto end = std::find(file.begin(), file.end(), "$enddefinitions $end");
     ASSERT_NE(end, file.end());
@@ -279,8 +280,8 @@ TEST_F(Bscan, TheInterconnectTestNamesEachInjectedFault)
         const std::string summary = lines.back();
         lines.pop_back();
         EXPECT_EQ(lines, row.lines) << row.faults;
-        EXPECT_EQ(summary.rfind(std::to_string(row.lines.size()) + (row.lines.size() == 1 ? " fault: " : " faults: "), 0),
-                  0u)
+        EXPECT_EQ(
+            summary.rfind(std::to_string(row.lines.size()) + (row.lines.size() == 1 ? " fault: " : " faults: "), 0), 0u)
             << summary;
         EXPECT_EQ(run.err, "zeqjtag: bscan test: the board has " + std::to_string(row.lines.size()) +
                                (row.lines.size() == 1 ? " fault\n" : " faults\n"));
@@ -317,9 +318,10 @@ TEST_F(Bscan, TheInterconnectTestThroughARemoteBitbangServer)
     const std::string faulty = environment.back().substr(environment.back().find('=') + 1);
     rbbtest::ServerProcess server({"--config", faulty, "--adapter", "Board"});
     ASSERT_NE(server.port(), 0) << server.firstLine();
-    environment.back() = "ZEQJTAG_SIM_CONFIG=" +
-                         write("remote.json", R"({"adapters": [{"name": "R", "location": 9, "remote_bitbang": "127.0.0.1:)" +
-                                                  std::to_string(server.port()) + R"("}]})");
+    environment.back() =
+        "ZEQJTAG_SIM_CONFIG=" +
+        write("remote.json", R"({"adapters": [{"name": "R", "location": 9, "remote_bitbang": "127.0.0.1:)" +
+                                 std::to_string(server.port()) + R"("}]})");
     const std::string netlist = write("board.json", GoodNetlist);
     const ProgramRun run = zeq({"bscan", "test", netlist});
     EXPECT_EQ(run.status, 1) << run.out << run.err;
