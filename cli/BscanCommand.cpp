@@ -1,5 +1,6 @@
 #include "BscanCommand.h"
 
+#include "BscanJson.h"
 #include "BscanState.h"
 #include "BsdlCommand.h"
 #include "LibraryBscanPort.h"
@@ -22,16 +23,6 @@ std::string PinsText(const BsdlPort &port)
     return text;
 }
 
-Json PortsJson(const std::vector<PortReading> &readings)
-{
-    Json ports = Json::array();
-    for (const PortReading &reading : readings)
-        ports.push_back({{"name", reading.port->name},
-                         {"direction", std::string(DirectionName(reading.port->direction))},
-                         {"pins", reading.port->pins},
-                         {"value", reading.level ? 1 : 0}});
-    return ports;
-}
 
 void RunSample(Context &context, const Command &command, BscanState &state, const LoadedPart &loaded)
 {

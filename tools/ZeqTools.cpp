@@ -1,76 +1,17 @@
 #include "ZeqTools.h"
 
 #include "BsdlJson.h"
-#include "BsdlRead.h"
 #include "LibraryCall.h"
 #include "LibrarySvfPort.h"
 #include "SvfJson.h"
 #include "SvfPlayer.h"
+#include "ToolsReport.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <optional>
 #include <string>
 
-namespace {
-
-using Json = nlohmann::ordered_json;
-
-enum Outcome { Done = 0, Failed = 1, BadInput = 2, Internal = 3 };
-
-struct FileCloser {
-    void operator()(std::FILE *file) const { std::fclose(file); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
-
-// The report in memory the caller frees with ZEQT_Free; null when even that
-// could not be made.
-int Answer(int outcome, const Json &report, char **out)
-{
-    if (out == nullptr)
-        return outcome;
-    *out = nullptr;
-    try {
-        const std::string text = report.dump(-1, ' ', false, Json::error_handler_t::replace);
-        if (char *copy = static_cast<char *>(std::malloc(text.size() + 1))) {
-            std::memcpy(copy, text.c_str(), text.size() + 1);
-            *out = copy;
-        }
-    } catch (...) {
-    }
-    return outcome;
-}
-
-Json Fault(const char *kind, const std::string &message)
-{
-    return {{"error", kind}, {"message", message}};
-}
-
-// No exception leaves a C entry point.
-template <typename Body>
-int Guarded(char **report, Body body)
-{
-    try {
-        return body();
-    } catch (const std::exception &exception) {
-        return Answer(Internal, Fault("internal", exception.what()), report);
-    } catch (...) {
-        return Answer(Internal, Fault("internal", "an unknown exception"), report);
-    }
-}
-
-File OpenFile(const char *path, std::string &why)
-{
-    File file(path ? std::fopen(path, "rb") : nullptr);
-    if (!file)
-        why = std::string(path ? path : "(no path)") + ": " + (path ? std::strerror(errno) : "no file named");
-    return file;
-}
-
-} // namespace
+using namespace zeqtools;
 
 extern "C" int ZEQT_Bind(void *(*resolve)(const char *name))
 {
@@ -128,26 +69,11 @@ extern "C" int ZEQT_PlaySvf(int32_t handle, const char *path, uint32_t divisor, 
 extern "C" int ZEQT_ReadBsdl(const char *path, const char *package, char **report)
 {
     return Guarded(report, [&] {
-        std::string why;
-        const File file = OpenFile(path, why);
-        if (!file)
-            return Answer(BadInput, Fault("file", why), report);
-        std::string text;
-        char buffer[1 << 16];
-        std::size_t got = 0;
-        while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0)
-            text.append(buffer, got);
-        if (std::ferror(file.get()))
-            return Answer(BadInput, Fault("file", std::string(path) + ": cannot be read"), report);
-        auto read = ReadBsdl(text, path, package ? package : "");
-        if (const auto *error = std::get_if<BsdlError>(&read)) {
-            Json fault = Fault("bsdl", error->message);
-            fault["file"] = error->file;
-            fault["line"] = error->line;
-            fault["text"] = error->text();
+        Json fault;
+        const std::optional<BsdlPart> part = ReadPartFile(path, package, fault);
+        if (!part)
             return Answer(BadInput, fault, report);
-        }
-        return Answer(Done, BsdlPartJson(std::get<BsdlPart>(read)), report);
+        return Answer(Done, BsdlPartJson(*part), report);
     });
 }
 

@@ -47,6 +47,21 @@ ZEQT_API int ZEQT_PlaySvf(int32_t handle, const char *path, uint32_t divisor, in
  * name. The report: the part, as `zeqjtag bsdl --json` gives it. */
 ZEQT_API int ZEQT_ReadBsdl(const char *path, const char *package, char **report);
 
+/* Boundary scan on one device of the opened adapter `handle`'s chain, the
+ * others in BYPASS, as `zeqjtag bscan` does. `request` is JSON:
+ *   "ir_lengths": every device's instruction-register length, nearest TDO first;
+ *   "device": the device, 1 nearest TDO; "bsdl": its BSDL file; "package":
+ *   a package map's name or null; "action": "sample", "extest" or "release";
+ *   "drives" (extest): port or package pin to "0", "1" or "z";
+ *   "reload": true when the instruction registers may hold something else
+ *   since the last call (another program's scans): every device's
+ *   instruction is loaded again first.
+ * Devices driving their pins (EXTEST) keep driving from call to call until
+ * released, while others sample. The report: sample gives "ports", each
+ * port's name, direction, pins and value; extest gives "drives". Bad
+ * requests (a port that cannot drive, a file that cannot be read) are 2. */
+ZEQT_API int ZEQT_Bscan(int32_t handle, const char *request, char **report);
+
 ZEQT_API void ZEQT_Free(char *report);
 
 #ifdef __cplusplus

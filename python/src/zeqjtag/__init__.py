@@ -45,6 +45,7 @@ from ._core import (
 )
 from .bits import Bits
 from . import bsdl
+from .bscan import BscanDevice
 from .chain import Chain, ChainError, Device
 from .svf import SvfMismatch, SvfSummary, SvfSyntaxError
 
@@ -57,6 +58,7 @@ __all__ = [
     "Adapter",
     "AdapterInfo",
     "Bits",
+    "BscanDevice",
     "Chain",
     "ChainError",
     "Device",

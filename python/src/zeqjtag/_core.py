@@ -40,6 +40,7 @@ from ._contract import (
 from .bits import Bits, to_bits
 
 if TYPE_CHECKING:
+    from .bscan import BscanDevice
     from .chain import Chain
     from .svf import SvfSummary
 
@@ -388,8 +389,14 @@ class Adapter:
         self._selected: Optional[int] = None
         self._unselected_why = "no ir(device=) since the open"
         self._link_fault = ""
+        # Boundary scan: the IR lengths BSDL files gave, by device; and
+        # whether a call since the last boundary scan may have changed the
+        # instruction registers.
+        self._bsdl_lengths: dict[int, int] = {}
+        self._bscan_stale = True
 
     def _call(self, entry_point: str, *arguments: object) -> None:
+        self._bscan_stale = True
         # A failed remote link is reported once, by the call that met the
         # failure; the later calls on the handle fail alike without a word.
         try:
@@ -734,6 +741,52 @@ class Adapter:
         self._forget("an SVF file was played since")
         return play(self, source, keep_going, trst,
                     self.divisor if self.divisor is not None else DEFAULT_CLOCK_DIVISOR)
+
+    def device(self, position: int, bsdl: Union[str, "os.PathLike[str]"], package: Optional[str] = None) -> "BscanDevice":
+        """Device ``position`` (1 nearest TDO) for boundary scan, as its BSDL file describes it.
+
+        ``package`` chooses one of the file's package maps by name. The
+        chain is known from the last :meth:`chain` (run now when there is
+        none); the file's instruction-register length completes what the
+        parts database leaves open (a chain of several parts the database
+        lacks needs each one's file first). Raises :class:`zeqjtag.bsdl.BsdlError`
+        for a file that cannot be read, ``ValueError`` when its length is
+        not the device's.
+        """
+        from .bscan import BscanDevice
+        from .bsdl import parse
+
+        position = _check_device(position)
+        part = parse(bsdl, package)
+        chain = self._known_chain if self._known_chain is not None else self.chain()
+        if position > len(chain):
+            raise ValueError(f"device({position}): the chain has {len(chain)} device{'' if len(chain) == 1 else 's'}")
+        known = chain[position - 1].irlen
+        if known is not None and known != part["instruction_length"]:
+            raise ValueError(f"device({position}): {part['entity']} has a {part['instruction_length']}-bit "
+                             f"instruction register; the device's has {known}")
+        given = {**self._bsdl_lengths, position: part["instruction_length"]}
+        lengths = [given.get(i + 1, d.irlen) for i, d in enumerate(chain)]
+        if None not in lengths and chain.ir_total is not None and sum(lengths) != chain.ir_total:
+            raise ValueError(f"device({position}): {part['entity']} has a {part['instruction_length']}-bit "
+                             f"instruction register, but the chain's measure {chain.ir_total} bits in all and the "
+                             f"other devices' add up to {sum(lengths) - part['instruction_length']}")
+        self._bsdl_lengths = given
+        return BscanDevice(self, position, bsdl, package, part)
+
+    def _bscan_lengths(self) -> list[int]:
+        """Every device's IR length: the chain's, completed by the BSDL files of device()."""
+        from .chain import ChainError
+
+        chain = self._known_chain if self._known_chain is not None else self.chain()
+        lengths = [self._bsdl_lengths.get(i + 1, d.irlen) for i, d in enumerate(chain)]
+        unknown = [i + 1 for i, length in enumerate(lengths) if length is None]
+        if len(unknown) == 1 and chain.ir_total is not None:
+            lengths[unknown[0] - 1] = chain.ir_total - sum(length for length in lengths if length is not None)
+        elif unknown:
+            raise ChainError("boundary scan: the instruction-register lengths of device "
+                             f"{', '.join(map(str, unknown))} are not known; give their BSDL files with device() first")
+        return lengths  # type: ignore[return-value]
 
     def chain(self, parts: Union[str, "os.PathLike[str]", None] = None) -> "Chain":
         """The blind interrogation with each device identified, nearest TDO first.
