@@ -20,10 +20,14 @@ PackageView::PackageView(QWidget *parent) : QWidget(parent)
 QColor PackageView::ColourOf(PinClass pinClass)
 {
     switch (pinClass) {
-    case PinClass::Low: return QColor(0x2b, 0x5c, 0xb8);
-    case PinClass::High: return QColor(0xf2, 0xb1, 0x1c);
-    case PinClass::Driven: return QColor(0xd0, 0x3a, 0x2f);
-    case PinClass::NotBoundary: return QColor(0xa8, 0xa8, 0xa8);
+    case PinClass::Low:
+        return QColor(0x2b, 0x5c, 0xb8);
+    case PinClass::High:
+        return QColor(0xf2, 0xb1, 0x1c);
+    case PinClass::Driven:
+        return QColor(0xd0, 0x3a, 0x2f);
+    case PinClass::NotBoundary:
+        return QColor(0xa8, 0xa8, 0xa8);
     }
     return Qt::black;
 }

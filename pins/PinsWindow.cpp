@@ -25,8 +25,7 @@
 
 Q_DECLARE_METATYPE(std::shared_ptr<const BsdlPart>)
 
-PinsWindow::PinsWindow(const zeqpins::PinsOptions &options, QWidget *parent)
-    : QMainWindow(parent), options_(options)
+PinsWindow::PinsWindow(const zeqpins::PinsOptions &options, QWidget *parent) : QMainWindow(parent), options_(options)
 {
     qRegisterMetaType<std::shared_ptr<const BsdlPart>>();
     setWindowTitle(tr("ZEQJTAG Pins"));
@@ -61,7 +60,8 @@ PinsWindow::PinsWindow(const zeqpins::PinsOptions &options, QWidget *parent)
         openAdapter();
         table_->setFocus();
     } else {
-        QMetaObject::invokeMethod(worker, [worker] { worker->listAdapters(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->listAdapters(); }, Qt::QueuedConnection);
     }
 }
 
@@ -76,7 +76,8 @@ void PinsWindow::stopWorker()
         return;
     // The device back in BYPASS and the adapter closed before the thread ends.
     SampleWorker *worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker] { worker->close(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker] { worker->close(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
 }
@@ -184,8 +185,7 @@ void PinsWindow::buildWindow()
 
     connect(connectButton_, &QPushButton::clicked, this, &PinsWindow::openAdapter);
     connect(deviceBox_, &QComboBox::activated, this, [this] { chooseDevice(); });
-    connect(packageBox_, &QComboBox::activated, this,
-            [this] { chooseDevice(file_, packageBox_->currentText()); });
+    connect(packageBox_, &QComboBox::activated, this, [this] { chooseDevice(file_, packageBox_->currentText()); });
     connect(bsdlButton_, &QPushButton::clicked, this, &PinsWindow::chooseBsdlFile);
     connect(filter_, &QLineEdit::textChanged, this, &PinsWindow::applyFilter);
     connect(pauseButton_, &QPushButton::toggled, this, &PinsWindow::setPaused);
@@ -240,8 +240,7 @@ void PinsWindow::onAdapters(const QStringList &names)
 {
     adapterBox_->clear();
     adapterBox_->addItems(names);
-    status_->setText(names.isEmpty() ? tr("The library lists no adapters")
-                                     : tr("Choose an adapter and connect"));
+    status_->setText(names.isEmpty() ? tr("The library lists no adapters") : tr("Choose an adapter and connect"));
 }
 
 void PinsWindow::onOpened(const QString &adapter, const QStringList &devices, const QStringList &files)
@@ -259,8 +258,8 @@ void PinsWindow::onOpened(const QString &adapter, const QStringList &devices, co
         directPending_ = false;
         device = static_cast<int>(options_.device.value_or(1)) - 1;
         if (device >= devices.size()) {
-            onFailed(tr("--device %1: the chain has %n device(s)", "", static_cast<int>(devices.size()))
-                         .arg(device + 1));
+            onFailed(
+                tr("--device %1: the chain has %n device(s)", "", static_cast<int>(devices.size())).arg(device + 1));
             return;
         }
         if (options_.bsdl)
@@ -323,24 +322,25 @@ void PinsWindow::onChosen(std::shared_ptr<const BsdlPart> part, const QString &f
     if (part_->package)
         packageBox_->setCurrentText(QString::fromStdString(*part_->package));
     packageBox_->setEnabled(part_->packageMaps.size() > 1);
-    bsdlLabel_->setText(tr("%1 (%2), %3 boundary cells: %4")
-                            .arg(QString::fromStdString(part_->entity),
-                                 QString::fromStdString(part_->package.value_or("no package")))
-                            .arg(part_->boundaryLength)
-                            .arg(file));
+    bsdlLabel_->setText(
+        tr("%1 (%2), %3 boundary cells: %4")
+            .arg(QString::fromStdString(part_->entity), QString::fromStdString(part_->package.value_or("no package")))
+            .arg(part_->boundaryLength)
+            .arg(file));
     const char *shape = layout_.shape == zeqpins::Shape::Quad   ? "quad package"
                         : layout_.shape == zeqpins::Shape::Grid ? "ball grid"
                                                                 : "pin list";
-    view_->setLayoutOf(layout_, part_.get(),
-                       QString("%1 — %2, %3 pins").arg(QString::fromStdString(part_->entity), shape)
-                           .arg(layout_.pins.size()));
+    view_->setLayoutOf(
+        layout_, part_.get(),
+        QString("%1 — %2, %3 pins").arg(QString::fromStdString(part_->entity), shape).arg(layout_.pins.size()));
     fillTable();
     applyFilter();
     setWindowTitle(tr("ZEQJTAG Pins — %1").arg(QString::fromStdString(part_->entity)));
     status_->setText(tr("Sampling %1").arg(QString::fromStdString(part_->entity)));
     if (!paused_) {
         SampleWorker *worker = worker_;
-        QMetaObject::invokeMethod(worker, [worker] { worker->setRunning(true); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            worker, [worker] { worker->setRunning(true); }, Qt::QueuedConnection);
     }
 }
 
@@ -361,7 +361,8 @@ void PinsWindow::fillTable()
         table_->setItem(row, 1, new QTableWidgetItem(QString::fromStdString(port.name)));
         table_->setItem(row, 2, new QTableWidgetItem(zeqpins::DirectionText(port)));
         const bool boundary = port.inputCell || port.outputCell;
-        table_->setItem(row, 3, new QTableWidgetItem(boundary ? "-" : zeqpins::ClassName(zeqpins::PinClass::NotBoundary)));
+        table_->setItem(row, 3,
+                        new QTableWidgetItem(boundary ? "-" : zeqpins::ClassName(zeqpins::PinClass::NotBoundary)));
         table_->setItem(row, 4, new QTableWidgetItem("0"));
     }
     table_->resizeColumnsToContents();

@@ -162,9 +162,8 @@ void PinsWindow::clickPort(std::size_t port)
         return;
     }
     drives_[port] = *next;
-    status_->setText(tr("%1 driven %2")
-                         .arg(QString::fromStdString(part_->ports[port].name))
-                         .arg(zeqbscan::PinLevelChar(*next)));
+    status_->setText(
+        tr("%1 driven %2").arg(QString::fromStdString(part_->ports[port].name)).arg(zeqbscan::PinLevelChar(*next)));
     sendDrives();
     updateRows({port});
     view_->setClasses(classes());
@@ -206,7 +205,8 @@ void PinsWindow::setPaused(bool paused)
         pauseButton_->setChecked(paused);
     pauseButton_->setText(paused ? tr("Resume") : tr("Pause"));
     SampleWorker *worker = worker_;
-    QMetaObject::invokeMethod(worker, [worker, paused] { worker->setRunning(!paused); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker, [worker, paused] { worker->setRunning(!paused); }, Qt::QueuedConnection);
 }
 
 void PinsWindow::updateTraces()
@@ -268,9 +268,8 @@ void PinsWindow::exportVcdDialog()
 {
     if (!part_)
         return;
-    const QString path = QFileDialog::getSaveFileName(this, tr("Export VCD"),
-                                                      QString::fromStdString(part_->entity) + ".vcd",
-                                                      tr("Value change dumps (*.vcd)"));
+    const QString path = QFileDialog::getSaveFileName(
+        this, tr("Export VCD"), QString::fromStdString(part_->entity) + ".vcd", tr("Value change dumps (*.vcd)"));
     if (!path.isEmpty())
         status_->setText(exportVcd(path) ? tr("Wrote %1").arg(path) : tr("Cannot write %1").arg(path));
 }

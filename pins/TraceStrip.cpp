@@ -31,8 +31,7 @@ void TraceStrip::paintEvent(QPaintEvent *)
     for (int r = 0; r < rows; ++r) {
         const double top = r * rowHeight;
         painter.setPen(QColor(0xcc, 0xcc, 0xcc));
-        painter.drawText(QRectF(4, top, labelWidth - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                         names_[r]);
+        painter.drawText(QRectF(4, top, labelWidth - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, names_[r]);
         painter.setPen(QPen(QColor(0x5c, 0xd6, 0x6b), 1.5));
         const double high = top + rowHeight * 0.2, low = top + rowHeight * 0.8;
         QPointF last;

@@ -35,10 +35,14 @@ std::string WidePart()
     }
     return "entity WIDE1000 is\n"
            "  generic (PHYSICAL_PIN_MAP : string := \"QFP1004\");\n"
-           "  port (TCK, TMS, TDI : in bit; TDO : out bit; " + ports + " : in bit);\n"
+           "  port (TCK, TMS, TDI : in bit; TDO : out bit; " +
+           ports +
+           " : in bit);\n"
            "  use STD_1149_1_2001.all;\n"
            "  attribute PIN_MAP of WIDE1000 : entity is PHYSICAL_PIN_MAP;\n"
-           "  constant QFP1004 : PIN_MAP_STRING := \"TCK:1, TMS:2, TDI:3, TDO:4" + pins + "\";\n"
+           "  constant QFP1004 : PIN_MAP_STRING := \"TCK:1, TMS:2, TDI:3, TDO:4" +
+           pins +
+           "\";\n"
            "  attribute TAP_SCAN_IN of TDI : signal is true;\n"
            "  attribute TAP_SCAN_OUT of TDO : signal is true;\n"
            "  attribute TAP_SCAN_MODE of TMS : signal is true;\n"
@@ -49,8 +53,12 @@ std::string WidePart()
            "  attribute INSTRUCTION_CAPTURE of WIDE1000 : entity is \"0101\";\n"
            "  attribute IDCODE_REGISTER of WIDE1000 : entity is \"0001\" & \"0101010101010111\" & "
            "\"00001111001\" & \"1\";\n"
-           "  attribute BOUNDARY_LENGTH of WIDE1000 : entity is " + std::to_string(Cells) + ";\n"
-           "  attribute BOUNDARY_REGISTER of WIDE1000 : entity is\n    \"" + cells + "\";\n"
+           "  attribute BOUNDARY_LENGTH of WIDE1000 : entity is " +
+           std::to_string(Cells) +
+           ";\n"
+           "  attribute BOUNDARY_REGISTER of WIDE1000 : entity is\n    \"" +
+           cells +
+           "\";\n"
            "end WIDE1000;\n";
 }
 
@@ -63,7 +71,8 @@ std::string Board()
                 std::to_string(i) + "\"], \"source\": {\"square\": {\"period_scans\": " + std::to_string(2 + i % 7) +
                 "}}}";
     return "{\"adapters\": [{\"name\": \"Wide\", \"location\": 9000, \"chain\": [{\"name\": \"u1\", \"bsdl\": "
-           "\"wide.bsd\"}], \"nets\": [" + nets + "]}]}\n";
+           "\"wide.bsd\"}], \"nets\": [" +
+           nets + "]}]}\n";
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -128,7 +137,6 @@ int main(int argc, char **argv)
     }
     std::printf("capture to pixels at %zu pins (1000 x 1000 view, %zu frames): median %.0f us, 95th %.0f us, "
                 "max %.0f us\n",
-                layout.pins.size(), frames, Percentile(micros, 0.5), Percentile(micros, 0.95),
-                Percentile(micros, 1.0));
+                layout.pins.size(), frames, Percentile(micros, 0.5), Percentile(micros, 0.95), Percentile(micros, 1.0));
     return 0;
 }

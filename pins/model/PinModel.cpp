@@ -72,10 +72,18 @@ PinLayout LayoutOf(const BsdlPart &part)
                 PinPlace &place = pins[static_cast<std::size_t>(i)];
                 const int k = i % side;
                 switch (i / side) {
-                case 0: place.column = 0, place.row = 1 + k; break;              // left, downwards
-                case 1: place.column = 1 + k, place.row = side + 1; break;       // bottom, rightwards
-                case 2: place.column = side + 1, place.row = side - k; break;     // right, upwards
-                default: place.column = side - k, place.row = 0; break;          // top, leftwards
+                case 0:
+                    place.column = 0, place.row = 1 + k;
+                    break; // left, downwards
+                case 1:
+                    place.column = 1 + k, place.row = side + 1;
+                    break; // bottom, rightwards
+                case 2:
+                    place.column = side + 1, place.row = side - k;
+                    break; // right, upwards
+                default:
+                    place.column = side - k, place.row = 0;
+                    break; // top, leftwards
                 }
             }
             layout.shape = Shape::Quad;
@@ -130,10 +138,14 @@ PinClass ClassOf(std::optional<bool> level, bool driven)
 const char *ClassName(PinClass pinClass)
 {
     switch (pinClass) {
-    case PinClass::Low: return "0";
-    case PinClass::High: return "1";
-    case PinClass::Driven: return "driven";
-    case PinClass::NotBoundary: return "not boundary";
+    case PinClass::Low:
+        return "0";
+    case PinClass::High:
+        return "1";
+    case PinClass::Driven:
+        return "driven";
+    case PinClass::NotBoundary:
+        return "not boundary";
     }
     return "";
 }
@@ -171,11 +183,16 @@ std::optional<zeqbscan::PinLevel> NextDrive(const BsdlPart &part, const BsdlPort
 const char *DirectionText(const BsdlPort &port)
 {
     switch (port.direction) {
-    case PortDirection::In: return "in";
-    case PortDirection::Out: return "out";
-    case PortDirection::Inout: return "inout";
-    case PortDirection::Buffer: return "buffer";
-    case PortDirection::Linkage: return "linkage";
+    case PortDirection::In:
+        return "in";
+    case PortDirection::Out:
+        return "out";
+    case PortDirection::Inout:
+        return "inout";
+    case PortDirection::Buffer:
+        return "buffer";
+    case PortDirection::Linkage:
+        return "linkage";
     }
     return "";
 }

@@ -18,15 +18,15 @@ namespace zeqpins {
 enum class Shape { Quad, Grid, List };
 
 struct PinPlace {
-    std::string pin;       // the package's name: "17", "C4"
-    std::size_t port = 0;  // in the part's ports
+    std::string pin;         // the package's name: "17", "C4"
+    std::size_t port = 0;    // in the part's ports
     int column = 0, row = 0; // cells of the layout's grid
 };
 
 struct PinLayout {
     Shape shape = Shape::List;
-    int columns = 1, rows = 0;   // the grid the places sit in
-    std::vector<PinPlace> pins;  // quad: by number; grid: row by row; list: as declared
+    int columns = 1, rows = 0;  // the grid the places sit in
+    std::vector<PinPlace> pins; // quad: by number; grid: row by row; list: as declared
 };
 
 // Numbered pins 1..N (N a multiple of 4, at least 8) go round a quad package

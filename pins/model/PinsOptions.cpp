@@ -4,9 +4,8 @@
 
 namespace zeqpins {
 
-const char PinsUsage[] =
-    "usage: zeqjtag-pins [-a NAME | -l LOCATION] [--init plain|openocd] [--device N]\n"
-    "                    [--bsdl FILE | --bsdl-dir DIR] [--package NAME]\n";
+const char PinsUsage[] = "usage: zeqjtag-pins [-a NAME | -l LOCATION] [--init plain|openocd] [--device N]\n"
+                         "                    [--bsdl FILE | --bsdl-dir DIR] [--package NAME]\n";
 
 namespace {
 

@@ -52,8 +52,8 @@ TEST(PinLayout, AQuadPackageGoesRoundAnticlockwiseFromPinOne)
         const char *pin;
         int column, row;
     };
-    for (const Case &c : {Case{"1", 0, 1}, Case{"11", 0, 11}, Case{"12", 1, 12}, Case{"22", 11, 12},
-                          Case{"23", 12, 11}, Case{"33", 12, 1}, Case{"34", 11, 0}, Case{"44", 1, 0}}) {
+    for (const Case &c : {Case{"1", 0, 1}, Case{"11", 0, 11}, Case{"12", 1, 12}, Case{"22", 11, 12}, Case{"23", 12, 11},
+                          Case{"33", 12, 1}, Case{"34", 11, 0}, Case{"44", 1, 0}}) {
         EXPECT_EQ(Place(layout, c.pin).column, c.column) << c.pin;
         EXPECT_EQ(Place(layout, c.pin).row, c.row) << c.pin;
     }
@@ -86,9 +86,9 @@ TEST(PinLayout, BallRowsSkipTheLettersThatReadAsDigits)
         const char *letters;
         std::optional<int> row;
     };
-    for (const Case &c : {Case{"A", 0}, Case{"h", 7}, Case{"J", 8}, Case{"Y", 19}, Case{"AA", 20},
-                          Case{"AB", 21}, Case{"BA", 40}, Case{"I", std::nullopt}, Case{"O", std::nullopt},
-                          Case{"", std::nullopt}, Case{"AAA", std::nullopt}})
+    for (const Case &c :
+         {Case{"A", 0}, Case{"h", 7}, Case{"J", 8}, Case{"Y", 19}, Case{"AA", 20}, Case{"AB", 21}, Case{"BA", 40},
+          Case{"I", std::nullopt}, Case{"O", std::nullopt}, Case{"", std::nullopt}, Case{"AAA", std::nullopt}})
         EXPECT_EQ(BallRowIndex(c.letters), c.row) << c.letters;
 }
 
@@ -138,8 +138,8 @@ TEST(PinDrive, AClickCyclesOneZeroZWhereThePortCanTakeIt)
 
 TEST(PinsOptions, TheCommandLineChoosesTheDevice)
 {
-    const ParsedOptions full = ParsePinsOptions(
-        {"-a", "Demo", "--init", "openocd", "--device", "2", "--bsdl-dir", "d", "--package", "QFP44"});
+    const ParsedOptions full =
+        ParsePinsOptions({"-a", "Demo", "--init", "openocd", "--device", "2", "--bsdl-dir", "d", "--package", "QFP44"});
     ASSERT_EQ(full.error, "");
     EXPECT_EQ(full.options.adapter, "Demo");
     EXPECT_TRUE(full.options.openOcd);
@@ -154,13 +154,12 @@ TEST(PinsOptions, TheCommandLineChoosesTheDevice)
         std::vector<std::string> words;
         std::string error;
     };
-    for (const Case &c : {Case{{"--device", "0"}, "--device: needs a number from 1"},
-                          Case{{"-l", "x"}, "-l: needs a number"},
-                          Case{{"--init", "fast"}, "--init: plain or openocd"},
-                          Case{{"--bsdl"}, "--bsdl: needs a value"},
-                          Case{{"-a", "A", "-l", "1"}, "-a and -l: name the adapter one way"},
-                          Case{{"--bsdl", "f", "--bsdl-dir", "d"}, "--bsdl and --bsdl-dir: give one"},
-                          Case{{"--frobnicate"}, "--frobnicate: not an option of zeqjtag-pins"}})
+    for (const Case &c :
+         {Case{{"--device", "0"}, "--device: needs a number from 1"}, Case{{"-l", "x"}, "-l: needs a number"},
+          Case{{"--init", "fast"}, "--init: plain or openocd"}, Case{{"--bsdl"}, "--bsdl: needs a value"},
+          Case{{"-a", "A", "-l", "1"}, "-a and -l: name the adapter one way"},
+          Case{{"--bsdl", "f", "--bsdl-dir", "d"}, "--bsdl and --bsdl-dir: give one"},
+          Case{{"--frobnicate"}, "--frobnicate: not an option of zeqjtag-pins"}})
         EXPECT_EQ(ParsePinsOptions(c.words).error, c.error) << c.words.front();
 }
 

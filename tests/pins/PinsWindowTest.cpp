@@ -77,8 +77,9 @@ QColor ColourAt(PinsWindow &window, const std::string &port)
             const QPointF centre = window.view()->pinRect(i).center();
             const double scale = image.devicePixelRatio();
             // Off the pin's number, which is drawn in the middle.
-            return image.pixelColor(QPoint(static_cast<int>((centre.x() - window.view()->pinRect(i).width() * 0.35) * scale),
-                                           static_cast<int>(centre.y() * scale)));
+            return image.pixelColor(
+                QPoint(static_cast<int>((centre.x() - window.view()->pinRect(i).width() * 0.35) * scale),
+                       static_cast<int>(centre.y() * scale)));
         }
     return {};
 }
