@@ -32,14 +32,6 @@ std::optional<std::string> LibraryMessage(ZEQ_STATUS status);
 // message, and the command line's note.
 std::string DescribeFailure(const LibraryFailure &failure);
 
-struct AdapterEntry {
-    std::uint32_t index = 0;
-    std::string name;
-    std::int32_t location = 0;
-};
-
-std::vector<AdapterEntry> ListAdapters();
-
 // The library's version text.
 std::string LibraryVersion();
 

@@ -1,6 +1,7 @@
 // A chain identified: the blind interrogation's registers, each device's
 // entry in the parts database, and the instruction-register lengths measured
-// and decided. The library calls are made here; the reasoning is chain/'s.
+// and decided, and the adapters it is found on. The library calls are made
+// here; the reasoning is chain/'s.
 // The command line's chain commands and the pin view's device list alike.
 #pragma once
 
@@ -10,9 +11,19 @@
 #include "PartsDatabase.h"
 #include "ZEQJTAGDllInterface.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+// The adapters the library lists, by index, name and location. Throws
+// LibraryFailure.
+struct AdapterEntry {
+    std::uint32_t index = 0;
+    std::string name;
+    std::int32_t location = 0;
+};
+std::vector<AdapterEntry> ListAdapters();
 
 struct ChainIdentity {
     ChainRegisterWalk walk;

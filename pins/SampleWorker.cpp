@@ -21,7 +21,7 @@ void SampleWorker::listAdapters()
 {
     try {
         QStringList names;
-        for (const zeqpins::Adapter &adapter : zeqpins::ListAdapters())
+        for (const AdapterEntry &adapter : zeqpins::Adapters())
             names << QString::fromStdString(adapter.name);
         Q_EMIT adapters(names);
     } catch (const std::exception &error) {

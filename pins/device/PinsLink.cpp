@@ -4,7 +4,6 @@
 #include "BsdlRead.h"
 #include "Jep106.h"
 #include "LibraryCall.h"
-#include "LibraryText.h"
 #include "StatusCodeName.h"
 #include "TapStates.h"
 
@@ -64,21 +63,9 @@ std::optional<std::string> ReadText(const std::string &file)
 
 } // namespace
 
-std::vector<Adapter> ListAdapters()
+std::vector<AdapterEntry> Adapters()
 {
-    return Guard([] {
-        std::int32_t count = 0;
-        Check("JTAG_GetNumDevices", JTAG_GetNumDevices(&count));
-        std::vector<Adapter> adapters;
-        for (std::int32_t i = 0; i < count && i < 1000; ++i) {
-            std::vector<char> name(ZEQ_DEVICE_NAME_BUFFER_SIZE, '\0');
-            std::int32_t location = 0;
-            Check("JTAG_GetDeviceNameLocID", JTAG_GetDeviceNameLocID(static_cast<std::uint32_t>(i), name.data(),
-                                                                     ZEQ_DEVICE_NAME_BUFFER_SIZE, &location));
-            adapters.push_back({TextFromBuffer(name), location});
-        }
-        return adapters;
-    });
+    return Guard([] { return ListAdapters(); });
 }
 
 void AddBsdlFolder(const std::string &folder, PartsDatabase &parts, std::vector<std::string> &notes)
@@ -124,8 +111,8 @@ BsdlPart ReadPart(const std::string &file, const std::string &package)
 
 PinsLink::PinsLink(const AdapterChoice &choice, const PartsDatabase &parts)
 {
-    const std::vector<Adapter> adapters = ListAdapters();
-    const auto chosen = std::find_if(adapters.begin(), adapters.end(), [&](const Adapter &a) {
+    const std::vector<AdapterEntry> adapters = Adapters();
+    const auto chosen = std::find_if(adapters.begin(), adapters.end(), [&](const AdapterEntry &a) {
         return (!choice.name || a.name == *choice.name) && (!choice.location || a.location == *choice.location);
     });
     if (chosen == adapters.end())

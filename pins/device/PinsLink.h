@@ -30,12 +30,8 @@ struct AdapterChoice {
     bool openOcd = false; // the console's OpenOCD initialisation: TRST released, the chain reset
 };
 
-struct Adapter {
-    std::string name;
-    std::int32_t location = 0;
-};
-// The library's adapters. Throws LinkError.
-std::vector<Adapter> ListAdapters();
+// The library's adapters (drive/'s list). Throws LinkError.
+std::vector<AdapterEntry> Adapters();
 
 struct ChainDevice {
     std::optional<std::uint32_t> idcode; // nothing: BYPASS
@@ -57,7 +53,7 @@ public:
     PinsLink(const PinsLink &) = delete;
     PinsLink &operator=(const PinsLink &) = delete;
 
-    const Adapter &adapter() const { return adapter_; }
+    const AdapterEntry &adapter() const { return adapter_; }
     const std::vector<ChainDevice> &devices() const { return devices_; }
 
     // The device (0 nearest TDO) and its BSDL file (the matched one when
@@ -80,7 +76,7 @@ public:
     void release();
 
 private:
-    Adapter adapter_;
+    AdapterEntry adapter_;
     std::int32_t handle_ = 0; // the library's ZEQ_HANDLE
     std::vector<ChainDevice> devices_;
     std::vector<unsigned> irLengths_;
