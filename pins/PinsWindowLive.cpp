@@ -45,7 +45,10 @@ void PinsWindow::refresh()
     const qint64 now = clock_.elapsed();
     if (!captures.empty() && levels_ && !paused_) {
         std::set<std::size_t> changed;
-        for (Capture &capture : captures) {
+        // Only the last TraceSamples of a batch can reach the trace.
+        const std::size_t firstTraced = captures.size() > TraceSamples ? captures.size() - TraceSamples : 0;
+        for (std::size_t c = 0; c < captures.size(); ++c) {
+            const Capture &capture = captures[c];
             if (capture.bits.size() * 8 < part_->boundaryLength)
                 continue;
             const std::vector<std::size_t> ports = levels_->take(capture.bits);
@@ -60,6 +63,8 @@ void PinsWindow::refresh()
                     history_.erase(history_.begin(), history_.begin() + MaxHistory / 10);
             }
             ++recordedSamples_;
+            if (c < firstTraced)
+                continue;
             recent_.push_back(levels);
             if (recent_.size() > TraceSamples)
                 recent_.pop_front();
