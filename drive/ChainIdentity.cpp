@@ -3,6 +3,9 @@
 #include "LibraryCall.h"
 #include "LibraryText.h"
 
+#include <filesystem>
+#include <string>
+
 void ResetChain(ZEQ_HANDLE handle)
 {
     std::uint8_t bytes[4] = {};
@@ -68,4 +71,16 @@ std::vector<AdapterEntry> ListAdapters()
         adapters.push_back({static_cast<std::uint32_t>(i), TextFromBuffer(name), location});
     }
     return adapters;
+}
+
+std::string PartText(const PartEntry *part)
+{
+    if (!part)
+        return "-";
+    if (part->source.empty())
+        return part->part;
+    // The file's name alone; on Windows after either separator.
+    const std::u8string name =
+        std::filesystem::path(std::u8string(part->source.begin(), part->source.end())).filename().u8string();
+    return part->part + " (" + std::string(name.begin(), name.end()) + ")";
 }

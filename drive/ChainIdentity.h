@@ -46,6 +46,11 @@ BlindScan BlindInterrogationScan(ZEQ_HANDLE handle, std::uint32_t tapExitState);
 // instruction-register measurement; the chain is left in Test-Logic-Reset.
 ChainIdentity IdentifyChain(ZEQ_HANDLE handle, const PartsDatabase &parts);
 
+// A device's part as `zeqjtag chain` names it: "ZQ44 (ZQ44.bsd)" for one a
+// BSDL file named (the file's name alone), "XC7A35T" from the database, "-"
+// for none.
+std::string PartText(const PartEntry *part);
+
 // Every TAP of the chain to Test-Logic-Reset: two data-register bits whose
 // scan ends there (what the console does before a blind interrogation).
 void ResetChain(ZEQ_HANDLE handle);

@@ -139,7 +139,7 @@ PinsLink::PinsLink(const AdapterChoice &choice, const PartsDatabase &parts)
             const auto &idcode = chain.walk.registers[i];
             const PartEntry *entry = chain.parts[i];
             irLengths_.push_back(*chain.ir.devices[i].irlen);
-            devices_.push_back({idcode, idcode ? ManufacturerText(*idcode) : "-", entry ? entry->part : "?",
+            devices_.push_back({idcode, idcode ? ManufacturerText(*idcode) : "-", PartText(entry),
                                 entry ? entry->source : "", irLengths_.back()});
         }
         chain_ = std::make_unique<zeqbscan::BscanChain>(irLengths_);

@@ -36,7 +36,7 @@ std::vector<AdapterEntry> Adapters();
 struct ChainDevice {
     std::optional<std::uint32_t> idcode; // nothing: BYPASS
     std::string manufacturer;            // "unknown (bank 1, code 5)", "-" for BYPASS
-    std::string part;                    // the parts database's name, or "?"
+    std::string part;                    // as `zeqjtag chain` names it (PartText)
     std::string bsdlFile;                // the file whose IDCODE matched, or empty
     unsigned irLength = 0;
 };

@@ -25,8 +25,8 @@ TEST(PinsLink, ADriveIsSeenAcrossTheNetUntilReleased)
     EXPECT_TRUE(notes.empty());
     PinsLink link({std::string("Demo"), std::nullopt, false}, parts);
     ASSERT_EQ(link.devices().size(), 2u);
-    EXPECT_EQ(link.devices()[0].part, "ZQB36");
-    EXPECT_EQ(link.devices()[1].part, "ZQ44");
+    EXPECT_EQ(link.devices()[0].part, "ZQB36 (ZQB36.bsd)");
+    EXPECT_EQ(link.devices()[1].part, "ZQ44 (ZQ44.bsd)");
     EXPECT_EQ(link.devices()[1].manufacturer, "unknown (bank 16, code 126)");
 
     const BsdlPart far = ReadPart(link.devices()[0].bsdlFile, "");
