@@ -13,6 +13,8 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolTip>
+#include <QHelpEvent>
 
 #include <gtest/gtest.h>
 
@@ -137,7 +139,12 @@ TEST(PinsWindow, TheFilterAndTheSelectionAreSharedByBothViews)
     std::size_t place = 0;
     while (pins[place].port != pb3)
         ++place;
-    QTest::mouseClick(window->view(), Qt::LeftButton, {}, window->view()->pinRect(place).center().toPoint());
+    const QPoint centre = window->view()->pinRect(place).center().toPoint();
+    // Hover names the pin.
+    QHelpEvent hover(QEvent::ToolTip, centre, window->view()->mapToGlobal(centre));
+    QApplication::sendEvent(window->view(), &hover);
+    EXPECT_EQ(QToolTip::text(), "pin 30: PB(3) (out), 1");
+    QTest::mouseClick(window->view(), Qt::LeftButton, {}, centre);
     EXPECT_EQ(window->table()->currentRow(), RowOf(*window, "PB(3)"));
     window->table()->selectRow(RowOf(*window, "PB(5)"));
     EXPECT_EQ(window->view()->selectedPort(), PortIndex(*window->part(), "PB(5)"));
