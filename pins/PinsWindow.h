@@ -121,7 +121,11 @@ private:
     std::vector<std::size_t> recordedPorts_;
     std::vector<zeqbscan::VcdSample> history_;
     std::size_t recordedSamples_ = 0;
-    std::deque<std::vector<std::optional<bool>>> recent_;
+    struct TracedLevels {
+        std::uint64_t microseconds = 0;
+        std::vector<std::optional<bool>> levels; // every port's
+    };
+    std::deque<TracedLevels> recent_;
     std::vector<std::size_t> traced_;
 
     QElapsedTimer clock_;

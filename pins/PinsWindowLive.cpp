@@ -20,7 +20,11 @@
 
 namespace {
 
-constexpr std::size_t TraceSamples = 400;
+// The trace: the last TraceSeconds, a point at every change and otherwise
+// one every TraceStepMicroseconds, at most TracePoints in all.
+constexpr std::uint64_t TraceSeconds = 10;
+constexpr std::uint64_t TraceStepMicroseconds = 20'000;
+constexpr std::size_t TracePoints = 4000;
 constexpr qint64 FlashMilliseconds = 250;
 // The history keeps at most this many changed samples; the oldest go.
 constexpr std::size_t MaxHistory = 1'000'000;
@@ -45,10 +49,7 @@ void PinsWindow::refresh()
     const qint64 now = clock_.elapsed();
     if (!captures.empty() && levels_ && !paused_) {
         std::set<std::size_t> changed;
-        // Only the last TraceSamples of a batch can reach the trace.
-        const std::size_t firstTraced = captures.size() > TraceSamples ? captures.size() - TraceSamples : 0;
-        for (std::size_t c = 0; c < captures.size(); ++c) {
-            const Capture &capture = captures[c];
+        for (const Capture &capture : captures) {
             if (capture.bits.size() * 8 < part_->boundaryLength)
                 continue;
             const std::vector<std::size_t> ports = levels_->take(capture.bits);
@@ -63,10 +64,11 @@ void PinsWindow::refresh()
                     history_.erase(history_.begin(), history_.begin() + MaxHistory / 10);
             }
             ++recordedSamples_;
-            if (c < firstTraced)
-                continue;
-            recent_.push_back(levels);
-            if (recent_.size() > TraceSamples)
+            if (recent_.empty() || !ports.empty() ||
+                capture.microseconds >= recent_.back().microseconds + TraceStepMicroseconds)
+                recent_.push_back({capture.microseconds, levels});
+            while (recent_.size() > TracePoints ||
+                   recent_.front().microseconds + TraceSeconds * 1'000'000 < capture.microseconds)
                 recent_.pop_front();
         }
         for (std::size_t p : changed)
@@ -227,14 +229,14 @@ void PinsWindow::updateTraces()
             names << QString::fromStdString(part_->ports[port].name);
         }
     }
-    std::deque<std::vector<std::optional<bool>>> samples;
-    for (const auto &levels : recent_) {
-        std::vector<std::optional<bool>> row;
+    std::vector<TracePoint> points;
+    for (const TracedLevels &sample : recent_) {
+        TracePoint point{sample.microseconds, {}};
         for (std::size_t port : ports)
-            row.push_back(port < levels.size() ? levels[port] : std::nullopt);
-        samples.push_back(std::move(row));
+            point.levels.push_back(port < sample.levels.size() ? sample.levels[port] : std::nullopt);
+        points.push_back(std::move(point));
     }
-    strip_->setTraces(names, samples);
+    strip_->setTraces(names, std::move(points), TraceSeconds * 1'000'000);
 }
 
 QString PinsWindow::tableText() const

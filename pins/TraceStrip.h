@@ -1,21 +1,27 @@
-// The chosen ports' levels over the last samples, one trace a port, newest
-// at the right, as a logic analyser draws them.
+// The chosen ports' levels over the last seconds, one trace a port, the
+// newest sample at the right edge, as a logic analyser draws them.
 #pragma once
 
 #include <QStringList>
 #include <QWidget>
 
-#include <deque>
+#include <cstdint>
 #include <optional>
 #include <vector>
+
+struct TracePoint {
+    std::uint64_t microseconds = 0;
+    std::vector<std::optional<bool>> levels; // one per name; nothing: the port has none
+};
 
 class TraceStrip : public QWidget {
     Q_OBJECT
 public:
     explicit TraceStrip(QWidget *parent = nullptr);
 
-    // Each sample: one level per name (nothing: the port has none).
-    void setTraces(const QStringList &names, const std::deque<std::vector<std::optional<bool>>> &samples);
+    // Points in time order, each level held until the next; `span` the
+    // microseconds the strip's width stands for.
+    void setTraces(const QStringList &names, std::vector<TracePoint> points, std::uint64_t span);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -23,5 +29,6 @@ protected:
 
 private:
     QStringList names_;
-    std::deque<std::vector<std::optional<bool>>> samples_;
+    std::vector<TracePoint> points_;
+    std::uint64_t span_ = 1;
 };
