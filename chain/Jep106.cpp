@@ -31,3 +31,11 @@ std::string_view Jep106Revision()
 {
     return Jep106TableRevision;
 }
+
+std::string ManufacturerText(std::uint32_t idcode)
+{
+    const Jep106Code code = Jep106CodeOf(idcode);
+    const std::string_view name = Jep106Name(code);
+    return (name.empty() ? std::string("unknown") : std::string(name)) + " (bank " + std::to_string(code.bank) +
+           ", code " + std::to_string(code.code) + ")";
+}

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 struct Jep106Code {
@@ -25,3 +26,7 @@ std::string_view Jep106Name(Jep106Code manufacturer);
 
 // The revision of JEP106 the table follows, such as "JEP106BB".
 std::string_view Jep106Revision();
+
+// "Altera (bank 1, code 110)", or "unknown (bank 3, code 17)": the chain's
+// manufacturer column, in the command line and the pin view alike.
+std::string ManufacturerText(std::uint32_t idcode);

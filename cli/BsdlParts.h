@@ -4,15 +4,12 @@
 // capture (X bits unchecked) taken from the file, and the file named.
 #pragma once
 
-#include "BsdlPart.h"
+#include "BsdlPartEntry.h"
 #include "PartsDatabase.h"
 
 #include <optional>
 #include <string>
 
-// The entry for a part, or nothing when the file cannot name a device by
-// its IDCODE (no IDCODE_REGISTER, all X) or its length is outside 2..64.
-std::optional<PartEntry> PartEntryOf(const BsdlPart &part, const std::string &file);
 
 // Appends the entries of every .bsd, .bsdl and .bsm file (any case) of the
 // folder, in name order. A folder that cannot be read, or a file that does

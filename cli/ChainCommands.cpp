@@ -37,17 +37,6 @@ std::string LengthSourceName(IrLengthSource source, const PartEntry *part)
     return SourceName(source);
 }
 
-// The part's name, and the BSDL file that named it.
-std::string PartText(const PartEntry *part)
-{
-    if (!part)
-        return "-";
-    if (part->source.empty())
-        return part->part;
-    // The file's name alone; on Windows after either separator.
-    return part->part + " (" + Utf8Of(PathOf(part->source).filename()) + ")";
-}
-
 std::string CaptureBits(std::uint64_t capture, unsigned length)
 {
     std::string bits;

@@ -2,51 +2,6 @@
 
 #include "Session.h"
 
-BlindScan BlindInterrogationScan(ZEQ_HANDLE handle, std::uint32_t tapExitState)
-{
-    ResetChain(handle);
-    const TByteArray pattern = ChainScanPattern();
-    BlindScan scan;
-    scan.received.assign(ChainScanBytes, 0);
-    Check("JTAG_WriteRead",
-          JTAG_WriteRead(handle, ZEQ_FALSE, ChainScanBits, pattern.data(), static_cast<std::uint32_t>(pattern.size()),
-                         scan.received.data(), &scan.receivedCount, tapExitState));
-    return scan;
-}
-
-ChainIdentity IdentifyChain(ZEQ_HANDLE handle, const PartsDatabase &parts)
-{
-    ChainIdentity chain;
-    BlindScan scan = BlindInterrogationScan(handle, ZEQ_TAP_RUN_TEST_IDLE);
-    chain.walk = WalkChainRegisters(std::move(scan.received), scan.receivedCount);
-    if (!chain.walk.endOfChainFound)
-        return chain;
-
-    std::vector<IrExpectation> expectations;
-    for (const std::optional<std::uint32_t> &idcode : chain.walk.registers) {
-        const PartEntry *part = idcode ? FindPart(parts, *idcode) : nullptr;
-        chain.parts.push_back(part);
-        expectations.push_back(part ? IrExpectation{part->irlen, part->irCapture, part->irCaptureMask}
-                                    : IrExpectation{});
-    }
-
-    // The data scan left every instruction register as Test-Logic-Reset set it.
-    const std::uint32_t bits = IrMeasureBits(chain.deviceCount());
-    const TByteArray pattern = IrMeasurePattern(bits);
-    TByteArray readBack(pattern.size(), 0);
-    std::uint32_t bytesRead = 0;
-    Check("JTAG_WriteRead",
-          JTAG_WriteRead(handle, ZEQ_TRUE, bits, pattern.data(), static_cast<std::uint32_t>(pattern.size()),
-                         readBack.data(), &bytesRead, ZEQ_TAP_RUN_TEST_IDLE));
-    // Only the bytes the library says it returned count.
-    if (bytesRead < readBack.size())
-        readBack.resize(bytesRead);
-    chain.irTotal = MeasuredIrTotal(readBack, bits);
-    chain.ir = DecideIrLengths(expectations, chain.irTotal, readBack);
-    ResetChain(handle);
-    return chain;
-}
-
 std::vector<unsigned> DecidedIrLengths(const ChainIdentity &chain)
 {
     if (!chain.ir.decided)

@@ -1,37 +1,10 @@
-// A chain identified: the blind interrogation's registers, each device's
-// entry in the parts database, and the instruction-register lengths measured
-// and decided. The library calls are made here; the reasoning is chain/'s.
+// The chain's instruction-register lengths as the commands that scan it need
+// them: decided, or the command fails.
 #pragma once
 
-#include "ChainWalk.h"
-#include "IrLengths.h"
-#include "PartsDatabase.h"
-#include "zeqjtag.h"
+#include "ChainIdentity.h"
 
-#include <optional>
-#include <string>
 #include <vector>
-
-struct ChainIdentity {
-    ChainRegisterWalk walk;
-    std::vector<const PartEntry *> parts; // per device, null when not in the database
-    std::optional<std::uint32_t> irTotal;
-    IrFindings ir;
-
-    std::size_t deviceCount() const { return walk.registers.size(); }
-};
-
-// The console's blind interrogation: Test-Logic-Reset, then one 544-bit data
-// scan ending in tapExitState. Returns the bytes read and the count reported.
-struct BlindScan {
-    TByteArray received;
-    std::uint32_t receivedCount = 0;
-};
-BlindScan BlindInterrogationScan(ZEQ_HANDLE handle, std::uint32_t tapExitState);
-
-// The interrogation, then (when it found the end of the chain) the
-// instruction-register measurement; the chain is left in Test-Logic-Reset.
-ChainIdentity IdentifyChain(ZEQ_HANDLE handle, const PartsDatabase &parts);
 
 // The lengths of every device, nearest TDO first; throws ChainFailure when
 // they are not decided.

@@ -59,14 +59,6 @@ std::string ScanText(TByteArray bytes, std::uint32_t bitCount)
     return text;
 }
 
-std::string ManufacturerText(std::uint32_t idcode)
-{
-    const Jep106Code code = Jep106CodeOf(idcode);
-    const std::string_view name = Jep106Name(code);
-    return (name.empty() ? std::string("unknown") : std::string(name)) + " (bank " + std::to_string(code.bank) +
-           ", code " + std::to_string(code.code) + ")";
-}
-
 Json ManufacturerJson(std::uint32_t idcode)
 {
     const Jep106Code code = Jep106CodeOf(idcode);

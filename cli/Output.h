@@ -31,8 +31,6 @@ std::string ScanHex(const TByteArray &bytes, std::uint32_t bitCount);
 // The console's bit text of the first bitCount bits (groups of eight).
 std::string ScanText(TByteArray bytes, std::uint32_t bitCount);
 
-// "Altera (bank 1, code 110)", or "unknown (bank 3, code 17)".
-std::string ManufacturerText(std::uint32_t idcode);
 // {"bank": 1, "code": 110, "name": "Altera"}; name "unknown" when unassigned.
 Json ManufacturerJson(std::uint32_t idcode);
 

@@ -103,21 +103,6 @@ std::string DescribeFailure(const LibraryFailure &failure)
     return line;
 }
 
-std::vector<AdapterEntry> ListAdapters()
-{
-    std::int32_t count = 0;
-    Check("JTAG_GetNumDevices", JTAG_GetNumDevices(&count));
-    std::vector<AdapterEntry> adapters;
-    for (std::int32_t i = 0; i < count && i < 1000; ++i) {
-        std::vector<char> name(ZEQ_DEVICE_NAME_BUFFER_SIZE, '\0');
-        std::int32_t location = 0;
-        Check("JTAG_GetDeviceNameLocID", JTAG_GetDeviceNameLocID(static_cast<std::uint32_t>(i), name.data(),
-                                                                 ZEQ_DEVICE_NAME_BUFFER_SIZE, &location));
-        adapters.push_back({static_cast<std::uint32_t>(i), TextFromBuffer(name), location});
-    }
-    return adapters;
-}
-
 std::string LibraryVersion()
 {
     std::vector<char> version(ZEQ_DLL_VERSION_BUFFER_SIZE, '\0');
@@ -139,11 +124,4 @@ AdapterSession::AdapterSession(const GlobalOptions &options) : m_adapter(ChooseA
 AdapterSession::~AdapterSession()
 {
     JTAG_Close(m_handle);
-}
-
-void ResetChain(ZEQ_HANDLE handle)
-{
-    std::uint8_t bytes[4] = {};
-    std::uint32_t bytesRead = 0;
-    Check("JTAG_Read", JTAG_Read(handle, ZEQ_FALSE, 2, bytes, &bytesRead, ZEQ_TAP_TEST_LOGIC_RESET));
 }

@@ -3,6 +3,7 @@
 // into one line and exit status 1.
 #pragma once
 
+#include "ChainIdentity.h"
 #include "CommandLine.h"
 #include "LibraryCall.h"
 #include "ZEQJTAGDllInterface.h"
@@ -31,14 +32,6 @@ std::optional<std::string> LibraryMessage(ZEQ_STATUS status);
 // message, and the command line's note.
 std::string DescribeFailure(const LibraryFailure &failure);
 
-struct AdapterEntry {
-    std::uint32_t index = 0;
-    std::string name;
-    std::int32_t location = 0;
-};
-
-std::vector<AdapterEntry> ListAdapters();
-
 // The library's version text.
 std::string LibraryVersion();
 
@@ -58,7 +51,3 @@ private:
     AdapterEntry m_adapter;
     ZEQ_HANDLE m_handle = 0;
 };
-
-// Every TAP of the chain to Test-Logic-Reset: two data-register bits whose
-// scan ends there (what the console does before a blind interrogation).
-void ResetChain(ZEQ_HANDLE handle);

@@ -22,7 +22,8 @@ fi
 # installation earlier in PATH (pyenv, a virtualenv) lacks pybuild's modules.
 (cd "$out/src" && PATH="/usr/bin:/bin:$PATH" dpkg-buildpackage -us -uc -b -j"$(nproc)")
 
-desktop-file-validate "$out/src/debian/zeqjtag-console/usr/share/applications/zeqjtag-console.desktop"
+desktop-file-validate "$out/src/debian/zeqjtag-console/usr/share/applications/zeqjtag-console.desktop" \
+    "$out/src/debian/zeqjtag-console/usr/share/applications/zeqjtag-pins.desktop"
 lintian --fail-on error --info "$out"/zeqjtag_*.changes
 rm -rf "$out/src"
 for deb in "$out"/*.deb; do

@@ -4,7 +4,8 @@
 # staging folder, then makes OUT_DIR/zeqjtag-setup-<version>-x86_64.exe with
 # NSIS (dist/windows/zeqjtag.nsi) and OUT_DIR/zeqjtag-<version>-x86_64.zip,
 # the same files in one folder to unpack anywhere. The install's bin folder
-# is the program folder: the console, zeqjtag.exe and its share\zeqjtag data,
+# is the program folder: the console, the pin view, zeqjtag.exe and its
+# share\zeqjtag data (the pin view's demonstration board among it),
 # ZEQJTAG.DLL, the server and Qt. Prints both paths.
 set -euo pipefail
 build=${1:?x86_64 Windows build folder}
@@ -15,6 +16,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 [ -n "$version" ] || { echo "$build is no configured build" >&2; exit 1; }
 [ -f "$build/bin/zeqjtag-console.exe" ] || { echo "$build has no zeqjtag-console.exe (configure it with ZEQ_WINDOWS_QT)" >&2; exit 1; }
 [ -f "$build/bin/zeqjtag.exe" ] || { echo "$build has no zeqjtag.exe" >&2; exit 1; }
+[ -f "$build/bin/zeqjtag-pins.exe" ] || { echo "$build has no zeqjtag-pins.exe" >&2; exit 1; }
 
 mkdir -p "$out"
 out=$(cd "$out" && pwd)

@@ -1,4 +1,5 @@
-; The Windows installer of the console, the zeqjtag command line (its folder
+; The Windows installer of the console, the pin view zeqjtag-pins with its
+; demonstration board, the zeqjtag command line (its folder
 ; added to the user's PATH, and only that entry removed again), ZEQJTAG.DLL,
 ; zeqjtag-rbb-server and the Qt files beside them, built by
 ; scripts/build-windows-installer.sh:
@@ -17,6 +18,7 @@ ${Using:StrFunc} StrStr
 ${Using:StrFunc} UnStrRep
 
 !define PRODUCT "ZEQJTAG bench console"
+!define PINS "ZEQJTAG pins"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\ZEQJTAG"
 !define MENU_FOLDER "$SMPROGRAMS\ZEQJTAG"
 
@@ -116,6 +118,7 @@ Section "Install"
 
   CreateDirectory "${MENU_FOLDER}"
   CreateShortcut "${MENU_FOLDER}\${PRODUCT}.lnk" "$INSTDIR\zeqjtag-console.exe"
+  CreateShortcut "${MENU_FOLDER}\${PINS}.lnk" "$INSTDIR\zeqjtag-pins.exe"
 
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
@@ -135,6 +138,7 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   Delete "${MENU_FOLDER}\${PRODUCT}.lnk"
+  Delete "${MENU_FOLDER}\${PINS}.lnk"
   RMDir "${MENU_FOLDER}"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
 SectionEnd

@@ -106,9 +106,19 @@ NetSource BoardReader::readSource(const json &value, const std::string &where) c
     }
     const std::string at = member(where, "square");
     requireObject(*square, at);
-    checkKeys(*square, at, {"period_scans"});
-    source.periodScans =
-        readUint(required(*square, at, "period_scans"), member(at, "period_scans"), 2, std::uint64_t{1} << 32);
+    checkKeys(*square, at, {"period_scans", "hz"});
+    const auto scans = square->find("period_scans");
+    const auto hz = square->find("hz");
+    if ((scans == square->end()) == (hz == square->end()))
+        fail(at, "needs exactly one of \"period_scans\" and \"hz\"");
+    if (scans != square->end()) {
+        source.periodScans = readUint(*scans, member(at, "period_scans"), 2, std::uint64_t{1} << 32);
+        return source;
+    }
+    // 1 mHz to 1 MHz: a half period between 500 ns and 500 s.
+    if (!hz->is_number() || hz->get<double>() < 0.001 || hz->get<double>() > 1e6)
+        fail(member(at, "hz"), "must be a number from 0.001 to 1000000");
+    source.halfPeriodNanoseconds = static_cast<std::uint64_t>(5e8 / hz->get<double>() + 0.5);
     return source;
 }
 

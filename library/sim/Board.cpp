@@ -67,10 +67,10 @@ Board::Board(const BoardSpec &spec, const std::vector<Device> &devices)
             }
 }
 
-void Board::resolve(std::vector<Device> &devices, std::uint64_t scan)
+void Board::resolve(std::vector<Device> &devices, std::uint64_t scan, std::uint64_t nanoseconds)
 {
     for (Group &group : groups_) {
-        const bool value = level(group, devices, scan);
+        const bool value = level(group, devices, scan, nanoseconds);
         group.last = value;
         for (const BoardPin &pin : group.pins)
             devices[pin.device].boundary()->sense(pin.pin, value);
@@ -81,7 +81,8 @@ void Board::resolve(std::vector<Device> &devices, std::uint64_t scan)
 // winning where they disagree (as push-pull outputs fighting mostly read);
 // else the net's pull; else likewise the weak disable results; else a
 // keeper's last level; else the floating level.
-bool Board::level(const Group &group, const std::vector<Device> &devices, std::uint64_t scan) const
+bool Board::level(const Group &group, const std::vector<Device> &devices, std::uint64_t scan,
+                  std::uint64_t nanoseconds) const
 {
     if (group.stuck)
         return *group.stuck;
@@ -90,7 +91,7 @@ bool Board::level(const Group &group, const std::vector<Device> &devices, std::u
     bool keeper = false;
     for (const NetSource &source : group.sources) {
         strong = true;
-        strongLevel = strongLevel && source.levelAt(scan);
+        strongLevel = strongLevel && source.levelAt(scan, nanoseconds);
     }
     for (const BoardPin &pin : group.pins) {
         const PinDrive drive = devices[pin.device].boundary()->drive(pin.pin);

@@ -26,15 +26,21 @@ struct BoardPin {
 enum class NetPull : std::uint8_t { None, Up, Down };
 
 // A driver outside the chain: a fixed level, or a square wave that starts
-// low and changes level every half period, counted in the chain's DR
-// captures (each DR scan one), so a run is the same every time.
+// low and changes level every half period, counted either in the chain's DR
+// captures (each DR scan one), so a run is the same every time, or on the
+// wall clock from the chain's start, so a live view sees it at any scan rate.
 struct NetSource {
     bool level = false;
-    std::uint64_t periodScans = 0; // 0: the fixed level; else at least 2
+    std::uint64_t periodScans = 0;           // 0: not counted in scans; else at least 2
+    std::uint64_t halfPeriodNanoseconds = 0; // 0: not on the clock
 
-    bool levelAt(std::uint64_t scan) const
+    bool levelAt(std::uint64_t scan, std::uint64_t nanoseconds) const
     {
-        return periodScans == 0 ? level : (scan % periodScans) >= periodScans / 2;
+        if (periodScans != 0)
+            return (scan % periodScans) >= periodScans / 2;
+        if (halfPeriodNanoseconds != 0)
+            return (nanoseconds / halfPeriodNanoseconds) % 2 == 1;
+        return level;
     }
 };
 
@@ -69,8 +75,9 @@ public:
     Board(const BoardSpec &spec, const std::vector<Device> &devices);
 
     // Works out each group's level from what drives it now and tells every
-    // pin; `scan` is the DR capture count the square waves follow.
-    void resolve(std::vector<Device> &devices, std::uint64_t scan);
+    // pin; `scan` is the DR capture count and `nanoseconds` the time since
+    // the chain began, which the square waves follow.
+    void resolve(std::vector<Device> &devices, std::uint64_t scan, std::uint64_t nanoseconds = 0);
 
 private:
     struct Group {
@@ -81,7 +88,8 @@ private:
         bool last = FloatingLevel; // what a keeper holds
     };
 
-    bool level(const Group &group, const std::vector<Device> &devices, std::uint64_t scan) const;
+    bool level(const Group &group, const std::vector<Device> &devices, std::uint64_t scan,
+               std::uint64_t nanoseconds) const;
 
     std::vector<Group> groups_;
 };

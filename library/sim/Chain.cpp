@@ -1,6 +1,7 @@
 #include "sim/Chain.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace zeqsim {
 
@@ -18,7 +19,10 @@ Chain::Chain(std::vector<DeviceSpec> devices, bool tdoIdle, const BoardSpec &boa
 void Chain::resolvePins()
 {
     if (board_)
-        board_->resolve(devices_, scans_);
+        board_->resolve(devices_, scans_,
+                        static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(
+                                                       std::chrono::steady_clock::now() - started_)
+                                                       .count()));
 }
 
 TapState Chain::state() const

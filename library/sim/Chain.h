@@ -5,6 +5,7 @@
 #include "sim/Device.h"
 #include "sim/TapController.h"
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -94,6 +95,7 @@ private:
     std::vector<Device> devices_;
     std::optional<Board> board_; // with a device that has a boundary register
     std::uint64_t scans_ = 0;    // DR captures so far, the clock of the board's square waves
+    std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now(); // the wall-clock waves' zero
     bool tdoIdle_;
     bool held_ = false;
     ChainObserver *observer_ = nullptr;

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # console_test.sh PACKAGES DRIVER: unpacks zeqjtag-console and libzeqjtag1
-# into a temporary folder and runs the console from there, offscreen, with no
+# into a temporary folder and runs the console from there (and the pin view's
+# --version, with its demonstration board present), offscreen, with no
 # library path set and another folder as its working directory. Its own
 # RUNPATH must find the unpacked library; the preloaded DRIVER opens the first
 # adapter and runs a blind interrogation.
@@ -42,3 +43,15 @@ if grep -q '^log .*error' "$events" || grep -q '^no ' "$events"; then
     fail "a step failed"
 fi
 echo "the unpacked console loaded $library and listed the device"
+
+# The pin view beside it: the same RUNPATH, its version, its demonstration
+# board (the configuration and the fictional parts it names).
+pins="$root/tree/usr/bin/zeqjtag-pins"
+[ -x "$pins" ] || fail "zeqjtag-console holds no zeqjtag-pins"
+runpath=$(readelf -d "$pins" | sed -n 's/.*(RUNPATH).*\[\(.*\)\]/\1/p')
+[ "$runpath" = "$expected" ] || fail "zeqjtag-pins' RUNPATH is '$runpath', expected '$expected'"
+"$pins" --version | grep -qx "zeqjtag-pins [0-9.]*" || fail "zeqjtag-pins --version"
+for file in pins-demo.json ZQ44.bsd ZQB36.bsd; do
+    [ -f "$root/tree/usr/share/zeqjtag/demo/$file" ] || fail "no demo/$file"
+done
+echo "the unpacked zeqjtag-pins answers and its demonstration board is there"

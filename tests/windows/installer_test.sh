@@ -38,11 +38,12 @@ wine reg add 'HKCU\Environment' /v Path /t REG_EXPAND_SZ /d "$own_path" /f >/dev
 echo "== silent install"
 wine "$setup" /S
 wineserver -w
-for file in zeqjtag-console.exe zeqjtag.exe ZEQJTAG.DLL zeqjtag-rbb-server.exe share/zeqjtag/parts.json \
+for file in zeqjtag-console.exe zeqjtag-pins.exe share/zeqjtag/demo/pins-demo.json zeqjtag.exe ZEQJTAG.DLL zeqjtag-rbb-server.exe share/zeqjtag/parts.json \
             share/zeqjtag/jep106.tsv Qt6Core.dll Qt6Gui.dll Qt6Widgets.dll platforms/qwindows.dll uninstall.exe; do
     [ -f "$folder/$file" ] || { echo "not installed: $file"; exit 1; }
 done
 [ -f "$menu/ZEQJTAG bench console.lnk" ] || { echo "no Start-menu entry"; exit 1; }
+[ -f "$menu/ZEQJTAG pins.lnk" ] || { echo "no Start-menu entry for the pin view"; exit 1; }
 wine reg query "$key" /v UninstallString | tr -d '\r' | grep -q 'uninstall.exe' ||
     { echo "no Add/Remove Programs entry"; exit 1; }
 echo "installed: $(cd "$folder" && find . -type f | wc -l) files"

@@ -56,7 +56,8 @@ TEST(BoardConfig, AGoodBoardIsRead)
     const zeqsim::SimConfig config = parse(R"J(], "nets": [
         {"name": "N1", "pins": ["u1.A", "u2.d(1)"], "pull": "up"},
         {"name": "N2", "pins": ["u1.6", "u2.A"], "source": {"square": {"period_scans": 4}}},
-        {"name": "N3", "pins": ["u1.D(0)"], "source": {"level": 0}}],
+        {"name": "N3", "pins": ["u1.D(0)"], "source": {"level": 0}},
+        {"name": "N4", "pins": [], "source": {"square": {"hz": 2}}}],
       "faults": [{"open": "u2.A"}, {"short": ["N1", "N2"]}, {"stuck": "N3", "value": 1}])J");
     ASSERT_TRUE(config.ok()) << config.error;
     const zeqsim::AdapterSpec &adapter = config.adapters[0];
@@ -65,7 +66,7 @@ TEST(BoardConfig, AGoodBoardIsRead)
     EXPECT_EQ(adapter.chain[0].idcode, 0x00001001u);
     EXPECT_EQ(adapter.chain[0].boundary->cells.size(), 4u);
     const zeqsim::BoardSpec &board = adapter.board;
-    ASSERT_EQ(board.nets.size(), 3u);
+    ASSERT_EQ(board.nets.size(), 4u);
     // Ports by name in any case, or by package pin ("6" is D(1)).
     ASSERT_EQ(board.nets[0].pins.size(), 2u);
     EXPECT_EQ(board.nets[0].pins[0], (zeqsim::BoardPin{0, 4}));
@@ -73,6 +74,8 @@ TEST(BoardConfig, AGoodBoardIsRead)
     EXPECT_NE(board.nets[2].pins[0].pin, board.nets[0].pins[1].pin);
     EXPECT_EQ(board.nets[0].pull, zeqsim::NetPull::Up);
     EXPECT_EQ(board.nets[1].source->periodScans, 4u);
+    EXPECT_EQ(board.nets[3].source->periodScans, 0u);
+    EXPECT_EQ(board.nets[3].source->halfPeriodNanoseconds, 250'000'000u);
     EXPECT_EQ(board.opens, (std::vector<zeqsim::BoardPin>{{1, 4}}));
     ASSERT_EQ(board.shorts.size(), 1u);
     ASSERT_EQ(board.stuck.size(), 1u);
@@ -108,6 +111,10 @@ TEST(BoardConfig, MistakesAreRefusedWithWhereAndWhat)
          at + "nets[0].pull: must be \"up\", \"down\" or \"none\""},
         {R"J(], "nets": [{"name": "N", "pins": [], "source": {"square": {"period_scans": 1}}}])J",
          at + "nets[0].source.square.period_scans: must be at least 2"},
+        {R"J(], "nets": [{"name": "N", "pins": [], "source": {"square": {"hz": 0}}}])J",
+         at + "nets[0].source.square.hz: must be a number from 0.001 to 1000000"},
+        {R"J(], "nets": [{"name": "N", "pins": [], "source": {"square": {"hz": 2, "period_scans": 2}}}])J",
+         at + "nets[0].source.square: needs exactly one of \"period_scans\" and \"hz\""},
         {R"J(], "nets": [{"name": "N", "pins": [], "source": {"level": 0, "square": {}}}])J",
          at + "nets[0].source: needs exactly one of \"level\" and \"square\""},
         {R"J(], "faults": [{"open": "u1.A"}])J", at + "faults[0].open: u1.A is on no net"},

@@ -102,4 +102,23 @@ TEST(Board, ASquareWaveFollowsTheDrCaptures)
     EXPECT_EQ(seen, BitVector::fromUint(0b11001100, 8));
 }
 
+// A wave on the wall clock ignores the scans and turns every half period
+// (a 2 Hz wave: 250 ms), low first; a scan-counted one ignores the clock.
+TEST(Board, AClockedSquareWaveFollowsTheTime)
+{
+    const NetSource clocked{false, 0, 250'000'000};
+    const NetSource counted{false, 4, 0};
+    struct Case {
+        std::uint64_t scan, nanoseconds;
+        bool clockedLevel, countedLevel;
+    };
+    for (const Case &c : {Case{0, 0, false, false}, Case{7, 249'999'999, false, true},
+                          Case{0, 250'000'000, true, false}, Case{3, 499'999'999, true, true},
+                          Case{2, 500'000'000, false, true}, Case{0, 750'000'001, true, false}}) {
+        EXPECT_EQ(clocked.levelAt(c.scan, c.nanoseconds), c.clockedLevel) << c.nanoseconds;
+        EXPECT_EQ(counted.levelAt(c.scan, c.nanoseconds), c.countedLevel) << c.scan;
+    }
+    EXPECT_TRUE((NetSource{true, 0, 0}.levelAt(5, 5)));
+}
+
 } // namespace
