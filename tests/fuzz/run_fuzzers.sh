@@ -12,7 +12,13 @@ seconds=${2:-20}
 shift $(($# < 2 ? $# : 2))
 here=$(cd "$(dirname "$0")" && pwd)
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(field_conversion bit_string chain_walk sim_config rbb_session rbb_link script_reader parts_database svf_reader bsdl_reader)
+# Without names, every target the build made (tests/fuzz/CMakeLists.txt lists them).
+if [ ${#targets[@]} -eq 0 ]; then
+    for program in "$build"/bin/fuzz_*; do
+        [ -x "$program" ] && targets+=("${program##*/fuzz_}")
+    done
+fi
+[ ${#targets[@]} -gt 0 ] || { echo "no fuzz targets in $build/bin"; exit 1; }
 
 failed=0
 for target in "${targets[@]}"; do
