@@ -51,9 +51,9 @@ bool capturesPin(CellFunction function)
 // control cells capture their update stage; internal cells their safe value.
 std::shared_ptr<BoundarySpec> boundaryOf(const BsdlPart &part, const std::vector<std::string> &ports)
 {
-    auto spec = std::make_shared<BoundarySpec>();
-    spec->cells.resize(part.boundaryLength);
-    spec->pins.resize(part.ports.size());
+    auto setup = std::make_shared<BoundarySpec>();
+    setup->cells.resize(part.boundaryLength);
+    setup->pins.resize(part.ports.size());
     const auto pinOf = [&ports](const std::string &port) -> std::optional<std::size_t> {
         const std::string name = upper(port);
         for (std::size_t i = 0; i < ports.size(); ++i)
@@ -62,9 +62,9 @@ std::shared_ptr<BoundarySpec> boundaryOf(const BsdlPart &part, const std::vector
         return std::nullopt;
     };
     for (const BsdlCell &cell : part.boundary) {
-        if (cell.number >= spec->cells.size())
+        if (cell.number >= setup->cells.size())
             continue;
-        BoundaryCellSpec &target = spec->cells[cell.number];
+        BoundaryCellSpec &target = setup->cells[cell.number];
         target.initial = cell.safe == '1';
         const auto pin = cell.port.empty() ? std::nullopt : pinOf(cell.port);
         if (pin && capturesPin(cell.function)) {
@@ -76,33 +76,33 @@ std::shared_ptr<BoundarySpec> boundaryOf(const BsdlPart &part, const std::vector
         const bool drives = cell.function == CellFunction::Output2 || cell.function == CellFunction::Output3 ||
                             cell.function == CellFunction::Bidir;
         if (pin && drives) {
-            BoundaryPinSpec &out = spec->pins[*pin];
+            BoundaryPinSpec &out = setup->pins[*pin];
             out.outputCell = cell.number;
             out.controlCell = cell.controlCell;
             out.disableValue = cell.disableValue.value_or(0) == 1;
             out.release = releaseOf(cell.disableResult);
         }
     }
-    return spec;
+    return setup;
 }
 
 InstructionSpec instructionOf(const std::string &name, std::optional<std::size_t> usercode)
 {
     using Target = InstructionSpec::Target;
-    InstructionSpec spec;
+    InstructionSpec setup;
     if (name == "IDCODE")
-        spec.target = Target::Idcode;
+        setup.target = Target::Idcode;
     else if (name == "USERCODE" && usercode)
-        spec = {0, 0, Target::Register, *usercode, PinMode::System};
+        setup = {0, 0, Target::Register, *usercode, PinMode::System};
     else if (name == "SAMPLE" || name == "PRELOAD")
-        spec.target = Target::Boundary;
+        setup.target = Target::Boundary;
     else if (name == "EXTEST" || name == "EXTEST_PULSE" || name == "EXTEST_TRAIN" || name == "INTEST")
-        spec = {0, 0, Target::Boundary, 0, PinMode::Extest};
+        setup = {0, 0, Target::Boundary, 0, PinMode::Extest};
     else if (name == "CLAMP")
-        spec.pins = PinMode::Clamp;
+        setup.pins = PinMode::Clamp;
     else if (name == "HIGHZ")
-        spec.pins = PinMode::Highz;
-    return spec;
+        setup.pins = PinMode::Highz;
+    return setup;
 }
 
 std::string readFile(const ConfigFiles &files, const std::string &path, std::string &text)
@@ -145,32 +145,32 @@ BsdlDevice ReadBsdlDevice(const json &entry, const std::string &where, const Con
         fail(at, path + ": a boundary register longer than " + std::to_string(MaxRegisterLength) + " bits");
 
     BsdlDevice device;
-    DeviceSpec &spec = device.spec;
-    spec.irLength = part.instructionLength;
+    DeviceSpec &setup = device.setup;
+    setup.irLength = part.instructionLength;
     if (part.instructionCapture)
-        spec.irCapture = (PatternValue(*part.instructionCapture).value & ~std::uint64_t{3}) | 1;
+        setup.irCapture = (PatternValue(*part.instructionCapture).value & ~std::uint64_t{3}) | 1;
     const BsdlInstruction *idcode = part.instruction("IDCODE");
     if (part.idcode && idcode && !idcode->opcodes.empty()) {
-        spec.idcode = static_cast<std::uint32_t>(PatternValue(*part.idcode).value) | 1u;
-        spec.idcodeOpcode = PatternValue(idcode->opcodes.front()).value;
+        setup.idcode = static_cast<std::uint32_t>(PatternValue(*part.idcode).value) | 1u;
+        setup.idcodeOpcode = PatternValue(idcode->opcodes.front()).value;
     } else {
-        spec.idcodeOpcode = ~std::uint64_t{0} >> (64 - spec.irLength);
+        setup.idcodeOpcode = ~std::uint64_t{0} >> (64 - setup.irLength);
     }
     if (const auto it = entry.find("idcode"); it != entry.end()) {
         const std::string idWhere = member(where, "idcode");
-        if (!spec.idcode)
+        if (!setup.idcode)
             fail(idWhere, path + " describes no IDCODE instruction and register");
         const std::uint32_t value =
             static_cast<std::uint32_t>(readRegisterValue(*it, idWhere, 32, "IDCODE register").toUint64());
         const BitPatternValue pattern = PatternValue(*part.idcode);
         if ((value & pattern.mask) != pattern.value)
             fail(idWhere, "differs from the file's IDCODE pattern " + *part.idcode + " where it is not X");
-        spec.idcode = value;
+        setup.idcode = value;
     }
     std::optional<std::size_t> usercode;
     if (part.usercode) {
-        usercode = spec.registers.size();
-        spec.registers.push_back({0, 32, false, BitVector::fromUint(PatternValue(*part.usercode).value, 32)});
+        usercode = setup.registers.size();
+        setup.registers.push_back({0, 32, false, BitVector::fromUint(PatternValue(*part.usercode).value, 32)});
     }
     for (const BsdlInstruction &instruction : part.instructions) {
         const InstructionSpec base = instructionOf(upper(instruction.name), usercode);
@@ -179,14 +179,14 @@ BsdlDevice ReadBsdlDevice(const json &entry, const std::string &where, const Con
             const BitPatternValue pattern = PatternValue(opcode);
             entry.value = pattern.value;
             entry.mask = pattern.mask;
-            spec.instructions.push_back(entry);
+            setup.instructions.push_back(entry);
         }
     }
     // An opcode nothing matches selects BYPASS: always at least one entry, so
     // that the decoding is by these.
-    if (spec.instructions.empty())
-        spec.instructions.push_back(
-            {~std::uint64_t{0} >> (64 - spec.irLength), ~std::uint64_t{0} >> (64 - spec.irLength)});
+    if (setup.instructions.empty())
+        setup.instructions.push_back(
+            {~std::uint64_t{0} >> (64 - setup.irLength), ~std::uint64_t{0} >> (64 - setup.irLength)});
 
     for (const BsdlPort &port : part.ports) {
         device.ports.push_back(upper(port.name));
@@ -195,7 +195,7 @@ BsdlDevice ReadBsdlDevice(const json &entry, const std::string &where, const Con
             device.packagePins.back().push_back(upper(pin));
     }
     if (part.boundaryLength > 0)
-        spec.boundary = boundaryOf(part, device.ports);
+        setup.boundary = boundaryOf(part, device.ports);
     return device;
 }
 

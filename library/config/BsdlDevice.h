@@ -12,8 +12,8 @@
 namespace zeqsim {
 
 struct BsdlDevice {
-    DeviceSpec spec;
-    // By the pin index of spec.boundary: the port's name and its package
+    DeviceSpec setup;
+    // By the pin index of setup.boundary: the port's name and its package
     // pins, all upper case.
     std::vector<std::string> ports;
     std::vector<std::vector<std::string>> packagePins;

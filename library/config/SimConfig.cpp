@@ -113,7 +113,7 @@ void readChainEntry(const json &entry, const std::string &where, const ConfigFil
         named.bsdl = true;
         named.ports = std::move(device.ports);
         named.packagePins = std::move(device.packagePins);
-        adapter.chain.push_back(std::move(device.spec));
+        adapter.chain.push_back(std::move(device.setup));
     } else {
         adapter.chain.push_back(readDevice(entry, where));
     }

@@ -15,11 +15,11 @@ std::size_t findRoot(std::vector<std::size_t> &parent, std::size_t net)
 
 } // namespace
 
-Board::Board(const BoardSpec &spec, const std::vector<Device> &devices)
+Board::Board(const BoardSpec &setup, const std::vector<Device> &devices)
 {
-    std::vector<std::size_t> parent(spec.nets.size());
+    std::vector<std::size_t> parent(setup.nets.size());
     std::iota(parent.begin(), parent.end(), std::size_t{0});
-    for (const auto &[a, b] : spec.shorts)
+    for (const auto &[a, b] : setup.shorts)
         if (a < parent.size() && b < parent.size())
             parent[findRoot(parent, a)] = findRoot(parent, b);
 
@@ -28,22 +28,22 @@ Board::Board(const BoardSpec &spec, const std::vector<Device> &devices)
     for (std::size_t d = 0; d < devices.size(); ++d)
         if (const BoundaryRegister *boundary = devices[d].boundary())
             groupOf[d].resize(boundary->pinCount());
-    const auto isOpen = [&spec](const BoardPin &pin) {
-        for (const BoardPin &open : spec.opens)
+    const auto isOpen = [&setup](const BoardPin &pin) {
+        for (const BoardPin &open : setup.opens)
             if (open == pin)
                 return true;
         return false;
     };
 
-    std::vector<std::optional<std::size_t>> groupOfRoot(spec.nets.size());
-    for (std::size_t n = 0; n < spec.nets.size(); ++n) {
+    std::vector<std::optional<std::size_t>> groupOfRoot(setup.nets.size());
+    for (std::size_t n = 0; n < setup.nets.size(); ++n) {
         const std::size_t root = findRoot(parent, n);
         if (!groupOfRoot[root]) {
             groupOfRoot[root] = groups_.size();
             groups_.emplace_back();
         }
         Group &group = groups_[*groupOfRoot[root]];
-        const NetSpec &net = spec.nets[n];
+        const NetSpec &net = setup.nets[n];
         if (net.pull != NetPull::None)
             group.pulls.push_back(net.pull == NetPull::Up);
         if (net.source)
@@ -55,8 +55,8 @@ Board::Board(const BoardSpec &spec, const std::vector<Device> &devices)
             groupOf[pin.device][pin.pin] = *groupOfRoot[root];
         }
     }
-    for (const StuckNet &stuck : spec.stuck)
-        if (stuck.net < spec.nets.size())
+    for (const StuckNet &stuck : setup.stuck)
+        if (stuck.net < setup.nets.size())
             groups_[*groupOfRoot[findRoot(parent, stuck.net)]].stuck = stuck.level;
 
     for (std::size_t d = 0; d < groupOf.size(); ++d)

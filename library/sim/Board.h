@@ -72,7 +72,7 @@ class Board {
 public:
     // Every pin of every device with a boundary register belongs to one
     // group of joined pins: its net's (shorts merged), or its own.
-    Board(const BoardSpec &spec, const std::vector<Device> &devices);
+    Board(const BoardSpec &setup, const std::vector<Device> &devices);
 
     // Works out each group's level from what drives it now and tells every
     // pin; `scan` is the DR capture count and `nanoseconds` the time since

@@ -4,8 +4,8 @@
 
 namespace zeqsim {
 
-BoundaryRegister::BoundaryRegister(std::shared_ptr<const BoundarySpec> spec)
-    : spec_(std::move(spec)), latch_(spec_->cells.size()), sensed_(spec_->pins.size(), true)
+BoundaryRegister::BoundaryRegister(std::shared_ptr<const BoundarySpec> setup)
+    : spec_(std::move(setup)), latch_(spec_->cells.size()), sensed_(spec_->pins.size(), true)
 {
     for (std::size_t i = 0; i < spec_->cells.size(); ++i)
         latch_.set(i, spec_->cells[i].initial);
@@ -26,14 +26,14 @@ BitVector BoundaryRegister::capture() const
 
 PinDrive BoundaryRegister::drive(std::size_t pin) const
 {
-    const BoundaryPinSpec &spec = spec_->pins[pin];
-    if (!spec.outputCell)
+    const BoundaryPinSpec &setup = spec_->pins[pin];
+    if (!setup.outputCell)
         return {};
     const bool driving = mode_ == PinMode::Extest || mode_ == PinMode::Clamp;
-    const bool enabled = !spec.controlCell || latch_.get(*spec.controlCell) != spec.disableValue;
+    const bool enabled = !setup.controlCell || latch_.get(*setup.controlCell) != setup.disableValue;
     if (driving && enabled)
-        return {PinDrive::Strength::Strong, latch_.get(*spec.outputCell)};
-    switch (spec.release) {
+        return {PinDrive::Strength::Strong, latch_.get(*setup.outputCell)};
+    switch (setup.release) {
     case PinRelease::Weak0:
         return {PinDrive::Strength::Weak, false};
     case PinRelease::Weak1:

@@ -55,7 +55,7 @@ struct PinDrive {
 
 class BoundaryRegister {
 public:
-    explicit BoundaryRegister(std::shared_ptr<const BoundarySpec> spec);
+    explicit BoundaryRegister(std::shared_ptr<const BoundarySpec> setup);
 
     std::size_t length() const { return spec_->cells.size(); }
     std::size_t pinCount() const { return spec_->pins.size(); }

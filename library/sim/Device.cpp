@@ -120,11 +120,11 @@ void Device::select()
 void Device::selectDecoded()
 {
     PinMode pins = PinMode::System;
-    for (const InstructionSpec &spec : setup_.instructions) {
-        if ((instruction_ & spec.mask) != spec.value)
+    for (const InstructionSpec &decoded : setup_.instructions) {
+        if ((instruction_ & decoded.mask) != decoded.value)
             continue;
-        pins = spec.pins;
-        switch (spec.target) {
+        pins = decoded.pins;
+        switch (decoded.target) {
         case InstructionSpec::Target::Bypass:
             break;
         case InstructionSpec::Target::Idcode:
@@ -134,8 +134,8 @@ void Device::selectDecoded()
             selected_ = boundary_ ? Boundary : Bypass;
             break;
         case InstructionSpec::Target::Register:
-            if (spec.registerIndex < setup_.registers.size())
-                selected_ = static_cast<int>(spec.registerIndex);
+            if (decoded.registerIndex < setup_.registers.size())
+                selected_ = static_cast<int>(decoded.registerIndex);
             break;
         }
         break;

@@ -20,12 +20,12 @@ DeviceSpec onePin(PinRelease release)
     auto boundary = std::make_shared<BoundarySpec>();
     boundary->cells = {{0, false, false}, {std::nullopt, true, false}};
     boundary->pins = {{0, 1, false, release}};
-    DeviceSpec spec;
-    spec.irLength = 2;
-    spec.instructions = {{0, 3, InstructionSpec::Target::Boundary, 0, PinMode::Extest},
+    DeviceSpec setup;
+    setup.irLength = 2;
+    setup.instructions = {{0, 3, InstructionSpec::Target::Boundary, 0, PinMode::Extest},
                          {1, 3, InstructionSpec::Target::Boundary, 0, PinMode::System}};
-    spec.boundary = boundary;
-    return spec;
+    setup.boundary = boundary;
+    return setup;
 }
 
 // What a pin does: drive 0 or 1, or release to its disable result.
