@@ -182,19 +182,8 @@ std::optional<zeqbscan::PinLevel> NextDrive(const BsdlPart &part, const BsdlPort
 
 const char *DirectionText(const BsdlPort &port)
 {
-    switch (port.direction) {
-    case PortDirection::In:
-        return "in";
-    case PortDirection::Out:
-        return "out";
-    case PortDirection::Inout:
-        return "inout";
-    case PortDirection::Buffer:
-        return "buffer";
-    case PortDirection::Linkage:
-        return "linkage";
-    }
-    return "";
+    // The reader's names are literals, so their views end in a zero byte.
+    return DirectionName(port.direction).data();
 }
 
 } // namespace zeqpins
