@@ -5,7 +5,8 @@ set -euo pipefail
 program=$1
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)
 [[ $out =~ ^zeqjtag-pins\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || { echo "--version said: $out"; exit 1; }
-"$program" --help | grep -q '^usage: zeqjtag-pins \[-a NAME | -l LOCATION\]' || { echo "--help: no usage"; exit 1; }
+help=$("$program" --help)
+grep -q '^usage: zeqjtag-pins \[-a NAME | -l LOCATION\]' <<<"$help" || { echo "--help: no usage"; exit 1; }
 check_refusal() {
     local expected=$1; shift
     local status=0 err

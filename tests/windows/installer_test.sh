@@ -44,7 +44,8 @@ for file in zeqjtag-console.exe zeqjtag-pins.exe share/zeqjtag/demo/pins-demo.js
 done
 [ -f "$menu/ZEQJTAG bench console.lnk" ] || { echo "no Start-menu entry"; exit 1; }
 [ -f "$menu/ZEQJTAG pins.lnk" ] || { echo "no Start-menu entry for the pin view"; exit 1; }
-wine reg query "$key" /v UninstallString | tr -d '\r' | grep -q 'uninstall.exe' ||
+uninstall=$(wine reg query "$key" /v UninstallString | tr -d '\r') || true
+grep -q 'uninstall.exe' <<<"$uninstall" ||
     { echo "no Add/Remove Programs entry"; exit 1; }
 echo "installed: $(cd "$folder" && find . -type f | wc -l) files"
 

@@ -122,8 +122,11 @@ packages=$(scripts/build-windows-installer.sh "$x64" build/windows-package)
 echo "$packages"
 # The zip carries the command line and its data in the program's folder.
 zip=$(sed -n 2p <<<"$packages")
+# The listing is read whole first: grep -q stops at its first match, and under
+# pipefail unzip's broken pipe would fail the check for a file that is there.
+listing=$(unzip -Z1 "$zip")
 for file in zeqjtag.exe share/zeqjtag/parts.json share/zeqjtag/jep106.tsv; do
-    unzip -Z1 "$zip" | grep -qx "[^/]*/$file" || { echo "$zip lacks $file"; exit 1; }
+    grep -qx "[^/]*/$file" <<<"$listing" || { echo "$zip lacks $file"; exit 1; }
 done
 wineserver -k || true
 tests/windows/installer_test.sh "$(head -1 <<<"$packages")" "$x64/testlibs/program/ZEQJTAG.DLL" \
