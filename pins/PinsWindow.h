@@ -39,6 +39,7 @@ public:
     QComboBox *deviceBox() const { return deviceBox_; }
     QTableWidget *table() const { return table_; }
     PackageView *view() const { return view_; }
+    TraceStrip *traceStrip() const { return strip_; }
     QCheckBox *extestBox() const { return extestBox_; }
     QPushButton *pauseButton() const { return pauseButton_; }
     QLineEdit *filterBox() const { return filter_; }

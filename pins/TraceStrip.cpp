@@ -39,7 +39,7 @@ void TraceStrip::paintEvent(QPaintEvent *)
         const double top = r * rowHeight;
         painter.setPen(QColor(0xcc, 0xcc, 0xcc));
         painter.drawText(QRectF(4, top, labelWidth - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, names_[r]);
-        painter.setPen(QPen(QColor(0x5c, 0xd6, 0x6b), 1.5));
+        painter.setPen(QPen(LevelColour(), 1.5));
         const double high = top + rowHeight * 0.2, low = top + rowHeight * 0.8;
         for (std::size_t i = 0; i < points_.size(); ++i) {
             const auto &level = points_[i].levels[static_cast<std::size_t>(r)];

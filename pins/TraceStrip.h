@@ -2,6 +2,7 @@
 // newest sample at the right edge, as a logic analyser draws them.
 #pragma once
 
+#include <QColor>
 #include <QStringList>
 #include <QWidget>
 
@@ -22,6 +23,9 @@ public:
     // Points in time order, each level held until the next; `span` the
     // microseconds the strip's width stands for.
     void setTraces(const QStringList &names, std::vector<TracePoint> points, std::uint64_t span);
+    // The colour a trace's level is drawn in; its high line sits a fifth of
+    // the row down, its low line four fifths.
+    static QColor LevelColour() { return {0x5c, 0xd6, 0x6b}; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

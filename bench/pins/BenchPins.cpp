@@ -1,12 +1,15 @@
-// zeqjtag-pins' figures on a generated device of 1,000 input cells over the
-// simulated adapter: samples per second through the link the window's
-// worker uses, and the time from a capture's arrival to its pixels (the
+// zeqjtag-pins' figures on a generated device of 1,000 input cells: samples
+// per second through the link the window's worker uses, over the simulated
+// adapter and over remote_bitbang on loopback (the same board served from
+// this process), and the time from a capture's arrival to its pixels (the
 // levels taken, the classes worked out, the 1,004-pin package repainted).
 // Figures only: nothing is asserted.
 //   bench_pins [SECONDS]   (QT_QPA_PLATFORM=offscreen without a display)
 #include "PackageView.h"
 #include "PinModel.h"
 #include "PinsLink.h"
+#include "RbbServer.h"
+#include "ServerOptions.h"
 #include "ZEQJTAGDllInterface.h"
 
 #include <QApplication>
@@ -18,6 +21,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -63,16 +67,35 @@ std::string WidePart()
 }
 
 // Every tenth pin on a clock counted in scans, so every sample changes some.
-std::string Board()
+// The simulated board, and another adapter (a JSON object) in front of it.
+std::string Board(const std::string &otherAdapter = {})
 {
     std::string nets;
     for (int i = 0; i < Cells; i += 10)
         nets += std::string(i ? ",\n" : "") + "{\"name\": \"N" + std::to_string(i) + "\", \"pins\": [\"u1.P" +
                 std::to_string(i) + "\"], \"source\": {\"square\": {\"period_scans\": " + std::to_string(2 + i % 7) +
                 "}}}";
-    return "{\"adapters\": [{\"name\": \"Wide\", \"location\": 9000, \"chain\": [{\"name\": \"u1\", \"bsdl\": "
+    return "{\"adapters\": [" + otherAdapter + (otherAdapter.empty() ? "" : ", ") + "{\"name\": \"Wide\", \"location\": 9000, \"chain\": [{\"name\": \"u1\", \"bsdl\": "
            "\"wide.bsd\"}], \"nets\": [" +
            nets + "]}]}\n";
+}
+
+// Samples taken for the given time through the link to the named adapter.
+std::vector<TByteArray> SampleFor(const std::string &adapter, const PartsDatabase &parts, double seconds,
+                                  BsdlPart &part)
+{
+    zeqpins::PinsLink link({adapter, std::nullopt, false}, parts);
+    link.choose(0);
+    part = link.part();
+    std::vector<TByteArray> captures;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9))
+        captures.push_back(link.sample());
+    const double elapsed = static_cast<double>(timer.nsecsElapsed()) / 1e9;
+    std::printf("SAMPLE over %-30s %6zu samples in %.2f s = %6.0f samples/s\n", (adapter + ":").c_str(),
+                captures.size(), elapsed, static_cast<double>(captures.size()) / elapsed);
+    return captures;
 }
 
 double Percentile(std::vector<double> values, double p)
@@ -91,7 +114,31 @@ int main(int argc, char **argv)
     const std::string root = folder.path().toStdString();
     std::ofstream(root + "/wide.bsd") << WidePart();
     std::ofstream(root + "/board.json") << Board();
-    qputenv("ZEQJTAG_SIM_CONFIG", QByteArray::fromStdString(root + "/board.json"));
+
+    // The board served over remote_bitbang by this process, beside the
+    // simulated one, before the library reads its configuration.
+    zeqrbb::ServerOptions served;
+    served.configPath = root + "/board.json";
+    served.adapter = "Wide";
+    std::string error;
+    auto chain = zeqrbb::LoadServedChain(served, error);
+    if (!chain) {
+        std::fprintf(stderr, "bench_pins: %s\n", error.c_str());
+        return 1;
+    }
+    zeqrbb::RbbServer server(std::move(*chain));
+    if (!server.listen("127.0.0.1", 0, error)) {
+        std::fprintf(stderr, "bench_pins: %s\n", error.c_str());
+        return 1;
+    }
+    std::FILE *serverLog = std::tmpfile(); // its "connection from" line, unread
+    if (!serverLog)
+        return 1;
+    std::thread serving([&server, serverLog] { server.serveOne(serverLog); });
+    std::ofstream(root + "/bench.json") << Board("{\"name\": \"Wide remote\", \"location\": 9001, "
+                                                 "\"remote_bitbang\": \"127.0.0.1:" +
+                                                 std::to_string(server.port()) + "\"}");
+    qputenv("ZEQJTAG_SIM_CONFIG", QByteArray::fromStdString(root + "/bench.json"));
     if (!LoadJtagLibrary()) {
         std::fprintf(stderr, "bench_pins: libzeqjtag could not be loaded\n");
         return 1;
@@ -100,20 +147,18 @@ int main(int argc, char **argv)
     PartsDatabase parts;
     std::vector<std::string> notes;
     zeqpins::AddBsdlFolder(root, parts, notes);
-    zeqpins::PinsLink link({std::string("Wide"), std::nullopt, false}, parts);
-    link.choose(0);
-    const BsdlPart &part = link.part();
-
+    BsdlPart part;
     std::vector<TByteArray> captures;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.nsecsElapsed() < static_cast<qint64>(seconds * 1e9))
-        captures.push_back(link.sample());
-    const double rate = static_cast<double>(captures.size()) / (static_cast<double>(timer.nsecsElapsed()) / 1e9);
-    std::printf("device: %s, %u boundary cells, %zu package pins\n", part.entity.c_str(), part.boundaryLength,
-                zeqpins::LayoutOf(part).pins.size());
-    std::printf("SAMPLE over the simulated adapter: %zu samples in %.2f s = %.0f samples/s\n", captures.size(),
-                static_cast<double>(timer.nsecsElapsed()) / 1e9, rate);
+    std::printf("device: WIDE1000, %d boundary cells\n", Cells);
+    try {
+        captures = SampleFor("Wide", parts, seconds, part);
+        SampleFor("Wide remote", parts, seconds, part);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "bench_pins: %s\n", e.what());
+        serving.detach(); // it may wait for a host that never came
+        return 1;
+    }
+    serving.join();
 
     PackageView view;
     const zeqpins::PinLayout layout = zeqpins::LayoutOf(part);
@@ -123,9 +168,10 @@ int main(int argc, char **argv)
     QImage pixels(view.size(), QImage::Format_ARGB32_Premultiplied);
     zeqpins::PortLevels levels(part);
     std::vector<double> micros;
+    QElapsedTimer timer;
     const std::size_t frames = std::min<std::size_t>(captures.size(), 300);
     for (std::size_t i = 0; i < frames; ++i) {
-        timer.restart();
+        timer.start();
         const std::vector<std::size_t> changed = levels.take(captures[i]);
         std::vector<zeqpins::PinClass> classes(part.ports.size());
         for (std::size_t p = 0; p < classes.size(); ++p)

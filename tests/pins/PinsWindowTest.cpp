@@ -2,6 +2,7 @@
 // clock, so every run is the same), opened as its command line opens it.
 #include "PackageView.h"
 #include "PinsWindow.h"
+#include "TraceStrip.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -18,10 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -223,6 +227,52 @@ TEST(PinsWindow, TheRecordExportsAsVcdAndTheTableCopies)
     EXPECT_EQ(lines[0], "pin\tport\tdirection\tlevel\tchanges");
     EXPECT_TRUE(lines[1].startsWith("1\tTCK\tin\tnot boundary\t0"));
     EXPECT_EQ(QApplication::clipboard()->text(), window->tableText());
+}
+
+// Whether a row's trace is drawn along its high line (a fifth down the row)
+// and along its low line (four fifths down).
+std::pair<bool, bool> TraceLevelsDrawn(const QImage &strip, int row, int rows)
+{
+    const double scale = strip.devicePixelRatio();
+    const double rowHeight = strip.height() / scale / rows;
+    auto drawnAt = [&](double fraction) {
+        const int y = static_cast<int>((row + fraction) * rowHeight * scale);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int x = 0; x < strip.width(); ++x)
+                if (strip.pixelColor(x, std::clamp(y + dy, 0, strip.height() - 1)) == TraceStrip::LevelColour())
+                    return true;
+        return false;
+    };
+    return {drawnAt(0.2), drawnAt(0.8)};
+}
+
+TEST(PinsWindow, TheTraceDrawsTheSelectedPinsLevels)
+{
+    auto window = OpenOn(2);
+    ASSERT_TRUE(WaitForSamples(*window, 1));
+    QImage strip = window->traceStrip()->grab().toImage();
+    EXPECT_EQ(TraceLevelsDrawn(strip, 0, 1), std::make_pair(false, false)); // nothing chosen: no trace
+
+    // The clock's net turns every scan; PA(1)'s is pulled up, PA(0)'s down.
+    using Drawn = std::pair<bool, bool>; // along the high line, along the low line
+    const std::map<QString, Drawn> expected{
+        {"CLK", {true, true}}, {"PA(1)", {true, false}}, {"PA(0)", {false, true}}};
+    auto *selection = window->table()->selectionModel();
+    selection->clearSelection();
+    for (const auto &[port, drawn] : expected)
+        selection->select(window->table()->model()->index(RowOf(*window, port), 0),
+                          QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    ASSERT_TRUE(WaitForSamples(*window, window->levels()->samples() + 20));
+    window->setPaused(true);
+    QTest::qWait(100);
+    strip = window->traceStrip()->grab().toImage();
+    // The rows in the table's order of the selection.
+    std::vector<Drawn> want, seen;
+    for (const QModelIndex &index : selection->selectedRows()) {
+        want.push_back(expected.at(window->table()->item(index.row(), 1)->text()));
+        seen.push_back(TraceLevelsDrawn(strip, static_cast<int>(seen.size()), 3));
+    }
+    EXPECT_EQ(seen, want);
 }
 
 TEST(PinsWindow, ConnectingInTheWindowOpensTheFirstDeviceWithAFile)
