@@ -35,7 +35,6 @@ PinsWindow::PinsWindow(const zeqpins::PinsOptions &options, QWidget *parent) : Q
 
     worker_ = new SampleWorker;
     worker_->moveToThread(&thread_);
-    connect(&thread_, &QThread::finished, worker_, &QObject::deleteLater);
     connect(worker_, &SampleWorker::adapters, this, &PinsWindow::onAdapters);
     connect(worker_, &SampleWorker::opened, this, &PinsWindow::onOpened);
     connect(worker_, &SampleWorker::chosen, this, &PinsWindow::onChosen);
@@ -54,14 +53,12 @@ PinsWindow::PinsWindow(const zeqpins::PinsOptions &options, QWidget *parent) : Q
         move(available.center() - rect().center());
     }
 
-    SampleWorker *worker = worker_;
     if (options_.direct()) {
         directPending_ = true;
         openAdapter();
         table_->setFocus();
     } else {
-        QMetaObject::invokeMethod(
-            worker, [worker] { worker->listAdapters(); }, Qt::QueuedConnection);
+        toWorker([](SampleWorker &worker) { worker.listAdapters(); });
     }
 }
 
@@ -72,14 +69,19 @@ PinsWindow::~PinsWindow()
 
 void PinsWindow::stopWorker()
 {
-    if (!thread_.isRunning())
+    if (!worker_)
         return;
-    // The device back in BYPASS and the adapter closed before the thread ends.
+    // Nothing reaches the worker once the window closes (its refresh timer
+    // runs until the window is destroyed). The device goes back to BYPASS
+    // and the adapter closes before the thread ends.
+    refreshTimer_->stop();
     SampleWorker *worker = worker_;
     QMetaObject::invokeMethod(
         worker, [worker] { worker->close(); }, Qt::BlockingQueuedConnection);
     thread_.quit();
     thread_.wait();
+    delete worker_;
+    worker_ = nullptr;
 }
 
 void PinsWindow::closeEvent(QCloseEvent *event)
@@ -231,9 +233,7 @@ void PinsWindow::openAdapter()
     if (!data.isEmpty())
         folders << data + "/zeqjtag/bsdl";
     status_->setText(tr("Opening the adapter and identifying its chain…"));
-    SampleWorker *worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker, choice, folders] { worker->open(choice, folders); }, Qt::QueuedConnection);
+    toWorker([choice, folders](SampleWorker &worker) { worker.open(choice, folders); });
 }
 
 void PinsWindow::onAdapters(const QStringList &names)
@@ -284,9 +284,7 @@ void PinsWindow::chooseDevice(const QString &file, const QString &package)
         return;
     if (extestBox_->isChecked())
         extestBox_->setChecked(false);
-    SampleWorker *worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker, device, file, package] { worker->choose(device, file, package); }, Qt::QueuedConnection);
+    toWorker([device, file, package](SampleWorker &worker) { worker.choose(device, file, package); });
 }
 
 void PinsWindow::chooseBsdlFile()
@@ -338,9 +336,7 @@ void PinsWindow::onChosen(std::shared_ptr<const BsdlPart> part, const QString &f
     setWindowTitle(tr("ZEQJTAG Pins — %1").arg(QString::fromStdString(part_->entity)));
     status_->setText(tr("Sampling %1").arg(QString::fromStdString(part_->entity)));
     if (!paused_) {
-        SampleWorker *worker = worker_;
-        QMetaObject::invokeMethod(
-            worker, [worker] { worker->setRunning(true); }, Qt::QueuedConnection);
+        toWorker([](SampleWorker &worker) { worker.setRunning(true); });
     }
 }
 

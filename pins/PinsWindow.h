@@ -83,10 +83,17 @@ private:
     void exportVcdDialog();
     std::vector<zeqpins::PinClass> classes() const;
     void stopWorker();
+    // Queues `call` on the worker's thread; nothing once the worker is gone.
+    template <typename Call> void toWorker(Call call)
+    {
+        if (SampleWorker *worker = worker_)
+            QMetaObject::invokeMethod(
+                worker, [worker, call] { call(*worker); }, Qt::QueuedConnection);
+    }
 
     zeqpins::PinsOptions options_;
     QThread thread_;
-    SampleWorker *worker_ = nullptr;
+    SampleWorker *worker_ = nullptr; // owned; lives on thread_ until stopWorker()
     bool directPending_ = false;
 
     QComboBox *adapterBox_ = nullptr;

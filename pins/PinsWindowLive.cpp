@@ -45,6 +45,8 @@ std::vector<zeqpins::PinClass> PinsWindow::classes() const
 
 void PinsWindow::refresh()
 {
+    if (!worker_)
+        return;
     std::vector<Capture> captures = worker_->takeCaptures();
     const qint64 now = clock_.elapsed();
     if (!captures.empty() && levels_ && !paused_) {
@@ -200,9 +202,7 @@ void PinsWindow::sendDrives()
     for (const auto &[port, level] : drives_)
         drives.push_back({port, level});
     const bool extest = extest_;
-    SampleWorker *worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker, extest, drives] { worker->setDrives(extest, drives); }, Qt::QueuedConnection);
+    toWorker([extest, drives](SampleWorker &worker) { worker.setDrives(extest, drives); });
 }
 
 void PinsWindow::setPaused(bool paused)
@@ -211,9 +211,7 @@ void PinsWindow::setPaused(bool paused)
     if (pauseButton_->isChecked() != paused)
         pauseButton_->setChecked(paused);
     pauseButton_->setText(paused ? tr("Resume") : tr("Pause"));
-    SampleWorker *worker = worker_;
-    QMetaObject::invokeMethod(
-        worker, [worker, paused] { worker->setRunning(!paused); }, Qt::QueuedConnection);
+    toWorker([paused](SampleWorker &worker) { worker.setRunning(!paused); });
 }
 
 void PinsWindow::updateTraces()

@@ -181,6 +181,32 @@ TEST(PinsWindow, ExtestDrivesAClickedPinAndLeavingItGivesThePinsBack)
     EXPECT_EQ(LevelOf(*window, "PB(1)"), "1");
 }
 
+TEST(PinsWindow, ClosedItReleasesTheDeviceAndReachesNoWorker)
+{
+    auto window = OpenOn(2);
+    ASSERT_TRUE(WaitForSamples(*window, 1));
+    const std::size_t pb1 = PortIndex(*window->part(), "PB(1)");
+    window->extestBox()->setChecked(true);
+    window->clickPort(pb1);
+    window->clickPort(pb1); // driven 0 on a net pulled up
+    ASSERT_TRUE(WaitForSamples(*window, window->levels()->samples() + 5));
+    ASSERT_EQ(window->levels()->levels()[pb1], false);
+
+    window->close();
+    const std::uint64_t samples = window->levels()->samples();
+    // The window outlives its worker: its timers, a click and a pause reach nothing.
+    window->clickPort(pb1);
+    window->setPaused(false);
+    QTest::qWait(300);
+    EXPECT_EQ(window->levels()->samples(), samples);
+
+    // Released: the next window finds the pin at its net's level.
+    window.reset();
+    auto again = OpenOn(2);
+    ASSERT_TRUE(WaitForSamples(*again, 3));
+    EXPECT_EQ(LevelOf(*again, "PB(1)"), "1");
+}
+
 TEST(PinsWindow, TheRecordExportsAsVcdAndTheTableCopies)
 {
     auto window = OpenOn(2);

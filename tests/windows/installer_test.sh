@@ -4,7 +4,8 @@
 # install into Program Files with its Start-menu entry and its Add/Remove
 # Programs entry; the installed programs name the installer's version; the
 # installed console runs on a virtual X display (tests/windows/console_window.sh, which saves
-# SCREENSHOT); the install folder is on the user's PATH and zeqjtag runs from
+# SCREENSHOT), and so does the pin view on the demonstration board
+# (tests/windows/pins_window.sh, windows-pins.png beside it); the install folder is on the user's PATH and zeqjtag runs from
 # there; a silent uninstall leaves no file, menu entry, registry key or PATH
 # entry, and the user's other PATH entries as they were.
 set -euo pipefail
@@ -54,6 +55,7 @@ version=$(basename "$setup" | sed -n 's/^zeqjtag-setup-\(.*\)-x86_64\.exe$/\1/p'
 wine "$folder/zeqjtag-rbb-server.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-rbb-server $version"
 wine "$folder/zeqjtag-console.exe" --version </dev/null | tr -d '\r' | grep -x "zeqjtag-console $version"
 "$here/console_window.sh" "$folder" "$decoy" "$screenshot"
+"$here/pins_window.sh" "$folder" "$(dirname "$screenshot")/windows-pins.png"
 
 echo "== zeqjtag on the user's PATH"
 installed_path=$(user_path)
