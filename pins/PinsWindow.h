@@ -36,6 +36,7 @@ public:
     ~PinsWindow() override;
 
     // What the tests reach.
+    QComboBox *adapterBox() const { return adapterBox_; }
     QComboBox *deviceBox() const { return deviceBox_; }
     QTableWidget *table() const { return table_; }
     PackageView *view() const { return view_; }

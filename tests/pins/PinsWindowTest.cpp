@@ -94,6 +94,7 @@ TEST(PinsWindow, TheChainIsListedAndTheNetsLevelsShow)
 {
     auto window = OpenOn(2);
     ASSERT_TRUE(WaitForSamples(*window, 20));
+    EXPECT_EQ(window->adapterBox()->currentText(), "Demo");
     ASSERT_EQ(window->deviceBox()->count(), 2);
     EXPECT_TRUE(window->deviceBox()->itemText(0).contains("ZQB36"));
     EXPECT_TRUE(window->deviceBox()->itemText(1).contains("ZQ44"));
