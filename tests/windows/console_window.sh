@@ -10,6 +10,7 @@
 # copies it: select all, copy, and the X clipboard. Runs in the caller's
 # WINEPREFIX; Wine's Tahoma is the window's face, as on Windows.
 set -euo pipefail
+. "$(dirname "$0")/wine_display.sh"
 folder=${1:?console folder}
 decoy=${2:?decoy ZEQJTAG.DLL}
 screenshot=${3:?screenshot file}
@@ -29,18 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own: Xvfb writes the free number it took.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
-
-# A Wine session started without a display (the install, the tests) keeps a
-# 1024 x 768 screen of its own for as long as its server runs: this one
-# starts afresh on the virtual display and sees its real size.
-wineserver -k 2>/dev/null || true
-wineserver -w
+start_wine_display "$work"
 
 mkdir "$work/start"
 cp "$decoy" "$work/start/ZEQJTAG.DLL"

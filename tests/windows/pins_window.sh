@@ -8,6 +8,7 @@
 # clock's pin changing) and that File -> Quit ends the program with status 0;
 # saves the screen to SCREENSHOT. Runs in the caller's WINEPREFIX.
 set -euo pipefail
+. "$(dirname "$0")/wine_display.sh"
 folder=$(cd "${1:?program folder}" && pwd)
 screenshot=${2:?screenshot file}
 
@@ -21,15 +22,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
-export DISPLAY=:$(cat "$work/display")
-# A Wine session started without a display keeps its own screen size: this
-# one starts afresh on the virtual display.
-wineserver -k 2>/dev/null || true
-wineserver -w
+start_wine_display "$work"
 
 # The demonstration board's files by their Windows names, as a user types
 # them: through Wine's drive Z:, the Unix root.
