@@ -67,8 +67,10 @@ trap 'exit 143' TERM
 echo "== Windows i686: the programs that run under 32-bit Wine"
 # The stage builds the i686 folder without tests; the few run here are
 # switched on and built alone.
-cmake -S . -B "$x86" --log-level=WARNING -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=ON
+configure=(-DZEQ_BUILD_TESTS=ON)
+[ -f "$x86/CMakeCache.txt" ] ||
+    configure+=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake)
+cmake -S . -B "$x86" --log-level=WARNING "${configure[@]}"
 cmake --build "$x86" -j"$(nproc)" --target "${targets[@]}"
 took build
 
