@@ -43,13 +43,16 @@ registered=0
 finish() {
     if [ -d "$prefix" ]; then
         WINEPREFIX=$prefix wineserver -k 2>/dev/null || true
-        # An emulated program can outlive the server it lost; each is found by
-        # its own process id: qemu-i386 in this prefix.
+        # A program can outlive the server it lost (an emulated one spinning);
+        # each is found by its own process id: Wine or qemu-i386, in this prefix.
         local environ pid
         for environ in /proc/[0-9]*/environ; do
             pid=${environ#/proc/}
             pid=${pid%/environ}
-            [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = /usr/bin/qemu-i386 ] || continue
+            case $(readlink "/proc/$pid/exe" 2>/dev/null) in
+            /usr/bin/qemu-i386 | /usr/lib/wine/*) ;;
+            *) continue ;;
+            esac
             grep -qzxF "WINEPREFIX=$prefix" "$environ" 2>/dev/null && kill -9 "$pid" 2>/dev/null || true
         done
     fi
@@ -117,6 +120,7 @@ if [ "$(cat "$prefix/.zeqjtag-wine" 2>/dev/null)" = "$wine_version" ]; then
     echo "32-bit: Wine prefix $prefix kept from an earlier run ($wine_version)"
 else
     echo "32-bit: making the Wine prefix $prefix (its 32-bit half emulated: some 2 minutes)"
+    wineserver -k 2>/dev/null || true # else its server outlives it, out of reach
     rm -rf "$prefix"
     timeout 900 wineboot --init
     timeout 120 wineserver -w || wineserver -k
