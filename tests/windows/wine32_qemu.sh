@@ -89,17 +89,19 @@ took packages
 if [ "$native" = 0 ]; then
     [ -e "$binfmt/register" ] || zeq_as_root mount -t binfmt_misc binfmt_misc "$binfmt"
     if [ -e "$handler" ]; then
-        echo "32-bit: a qemu-i386 handler is already registered; it is used and left as it is"
-    else
-        # i386 ELF executables and shared objects (the usual magic and mask);
-        # F: qemu-i386 opened now, so it runs whatever the program's root.
-        registered=1
-        zeq_as_root sh -c 'printf "%s" "$1" >"$2"' sh \
-            ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
-            "$binfmt/register"
-        echo "32-bit: qemu-i386 registered for i386 programs until this run ends"
+        echo "32-bit: $handler is registered but runs no i386 program; it is left as it is"
+        exit 1
     fi
+    # i386 ELF executables and shared objects (the usual magic and mask);
+    # F: qemu-i386 opened now, so it runs whatever the program's root.
+    registered=1
+    zeq_as_root sh -c 'printf "%s" "$1" >"$2"' sh \
+        ':qemu-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386:F' \
+        "$binfmt/register"
+    echo "32-bit: qemu-i386 registered for i386 programs until this run ends"
     zeq_runs_32bit_x86 || { echo "32-bit: i386 programs still do not run"; exit 1; }
+elif [ -e "$handler" ]; then
+    echo "32-bit: i386 programs run through the qemu-i386 handler already registered, left as it is"
 fi
 via=native
 [ -e "$handler" ] && via=qemu-i386
@@ -111,7 +113,7 @@ export PATH=$PWD/cmake/wine64:$PATH
 unset DISPLAY WINEARCH
 # qemu 7.2 looks for free guest memory a page at a time, through the upper
 # half of the 32-bit space that Wine keeps for itself: a 2.25 GB space
-# instead of 4 GB starts each program in some 16 s instead of 50 to 80.
+# instead of 4 GB starts each program in some 15 s instead of 50 to 80.
 export QEMU_RESERVED_VA=0x90000000
 
 # The prefix is remade when Wine changed or a run stopped while making it.
@@ -119,7 +121,7 @@ wine_version=$(wine --version)
 if [ "$(cat "$prefix/.zeqjtag-wine" 2>/dev/null)" = "$wine_version" ]; then
     echo "32-bit: Wine prefix $prefix kept from an earlier run ($wine_version)"
 else
-    echo "32-bit: making the Wine prefix $prefix (its 32-bit half emulated: some 2 minutes)"
+    echo "32-bit: making the Wine prefix $prefix (its 32-bit half emulated: about a minute)"
     wineserver -k 2>/dev/null || true # else its server outlives it, out of reach
     rm -rf "$prefix"
     timeout 900 wineboot --init
@@ -154,7 +156,8 @@ if [ -z "$summary" ]; then
 fi
 total=${summary##* }
 failed=$(sed -E 's/.* ([0-9]+) tests? failed .*/\1/' <<<"$summary")
-echo "32-bit part: $((SECONDS - part_start)) s ($(IFS=,; echo "${times[*]}" | sed 's/,/, /g'))"
+steps=$(printf '%s, ' "${times[@]}")
+echo "32-bit part: $((SECONDS - part_start)) s (${steps%, })"
 if [ "$failed" != 0 ] || [ "$status" != 0 ]; then
     echo "32-bit: $((total - failed)) passed, $failed failed under 32-bit Wine ($via)"
     exit 1
