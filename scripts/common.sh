@@ -31,24 +31,49 @@ zeq_missing_packages() {
     echo "${missing[@]:-}"
 }
 
+# True where commands can run as root: as root, or with password-less sudo.
+zeq_can_be_root() {
+    [ "$(id -u)" -eq 0 ] || { command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; }
+}
+
+# Runs a command as root (see zeq_can_be_root).
+zeq_as_root() {
+    if [ "$(id -u)" -eq 0 ]; then
+        "$@"
+    else
+        sudo -n "$@"
+    fi
+}
+
 zeq_install_packages() {
     local missing
     missing=$(zeq_missing_packages "$@")
     [ -z "$missing" ] && return 0
     local install="apt-get install -y --no-install-recommends $missing"
-    if [ "$(id -u)" -eq 0 ]; then
+    if zeq_can_be_root; then
         echo "Installing: $missing"
-        DEBIAN_FRONTEND=noninteractive apt-get update -qq
-        DEBIAN_FRONTEND=noninteractive $install
-    elif command -v sudo >/dev/null 2>&1 && sudo -n true 2>/dev/null; then
-        echo "Installing: $missing"
-        sudo DEBIAN_FRONTEND=noninteractive apt-get update -qq
-        sudo DEBIAN_FRONTEND=noninteractive $install
+        zeq_as_root env DEBIAN_FRONTEND=noninteractive apt-get update -qq
+        zeq_as_root env DEBIAN_FRONTEND=noninteractive $install
     else
         echo "These Debian packages are missing; install them as root, then run this again:"
         echo "  sudo $install"
         exit 1
     fi
+}
+
+# Packages of another architecture (wine32:i386) need it added to dpkg, once;
+# the next zeq_install_packages then reads its package lists.
+zeq_add_architecture() {
+    local added
+    added=$(dpkg --print-foreign-architectures)
+    grep -qx "$1" <<<"$added" && return 0
+    if ! zeq_can_be_root; then
+        echo "dpkg lacks the $1 architecture; add it as root, then run this again:"
+        echo "  sudo dpkg --add-architecture $1"
+        exit 1
+    fi
+    echo "Adding the $1 architecture to dpkg"
+    zeq_as_root dpkg --add-architecture "$1"
 }
 
 zeq_build() { # build-dir [cmake options...]

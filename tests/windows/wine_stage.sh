@@ -9,7 +9,9 @@
 #    and every test that needs no POSIX processes (with the console: the
 #    window's too, offscreen; zeqjtag.exe run as its user runs it), run by
 #    ctest under Wine;
-#  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports;
+#  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports; with
+#    ZEQ_WINE32_VIA_QEMU=1 also the vendor-style caller and the library's
+#    API tests under 32-bit Wine through qemu-i386 (tests/windows/wine32_qemu.sh);
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
 #    blind interrogation and lists what the Linux probe lists over the
 #    in-process chain;
@@ -44,6 +46,9 @@ export WINEPREFIX=$PWD/build/wine-prefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY
+# Wine's 64-bit loader for every "wine" and "wineboot" here, whether or not
+# wine32 is installed (cmake/wine64/wine says why).
+export PATH=$PWD/cmake/wine64:$PATH
 start_wine_prefix() {
     # Exits non-zero when a server already runs for the prefix, which is as good.
     wineserver -p || true
@@ -70,17 +75,19 @@ echo "== Windows i686: ZEQJTAG.DLL exports"
 i686-w64-mingw32-objdump -p "$x86/bin/ZEQJTAG.DLL" | sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p'
 cmake -DLIBRARY="$x86/bin/ZEQJTAG.DLL" -DOBJDUMP=i686-w64-mingw32-objdump -DHEADER=include/zeqjtag/zeqjtag.h \
       -P tests/library/api/CheckExports.cmake
-# The vendor-style 32-bit caller, beside the i686 DLL. It runs where the
-# kernel runs 32-bit x86 programs and Debian's wine32 is installed; this
-# kind of machine refuses them (a paravirtualised guest without 32-bit
-# code segments), so there the stage says so and goes on.
-i686-w64-mingw32-gcc -O2 -Wall -Wextra -Wpedantic -Werror -o "$x86/bin/winapi_caller.exe" tests/windows/WinApiCaller.c
-if zeq_runs_32bit_x86 && command -v /usr/lib/wine/wine >/dev/null 2>&1; then
-    echo "== Windows i686: the 32-bit caller under 32-bit Wine"
-    ZEQJTAG_SIM_CONFIG= wine "$x86/bin/winapi_caller.exe" </dev/null | tr -d '\r' | tee "$x86/winapi_caller.out"
-    ! grep -q FAILED "$x86/winapi_caller.out"
+# The i686 library under 32-bit Wine (tests/windows/wine32_qemu.sh). This
+# kind of machine's kernel runs no 32-bit x86 code (a paravirtualised guest
+# without 32-bit code segments): qemu-i386 runs it instead, through a handler
+# registered for that part alone. Opt-in, since it changes the machine (the
+# handler while it runs; the i386 architecture and wine32:i386 for good):
+# ZEQ_WINE32_VIA_QEMU=1, which .ci/run sets. Without it, the part runs only
+# where nothing needs setting up.
+if [ "${ZEQ_WINE32_VIA_QEMU:-0}" = 1 ] || { zeq_runs_32bit_x86 && [ -x /usr/lib/wine/wine ]; }; then
+    tests/windows/wine32_qemu.sh "$x86"
 else
-    echo "== Windows i686: not run: this machine runs no 32-bit x86 programs or has no wine32"
+    i686-w64-mingw32-gcc -O2 -Wall -Wextra -Wpedantic -Werror -o "$x86/bin/winapi_caller.exe" tests/windows/WinApiCaller.c
+    echo "== Windows i686: the 32-bit caller built, not run: this machine runs no 32-bit x86 programs" \
+         "or has no wine32; ZEQ_WINE32_VIA_QEMU=1 sets up both (qemu-i386) and runs it with the library's tests"
 fi
 
 echo "== Windows x86_64 remote adapter against the Linux zeqjtag-rbb-server"
