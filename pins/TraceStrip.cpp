@@ -40,7 +40,7 @@ void TraceStrip::paintEvent(QPaintEvent *)
         painter.setPen(QColor(0xcc, 0xcc, 0xcc));
         painter.drawText(QRectF(4, top, labelWidth - 8, rowHeight), Qt::AlignVCenter | Qt::AlignLeft, names_[r]);
         painter.setPen(QPen(LevelColour(), 1.5));
-        const double high = top + rowHeight * 0.2, low = top + rowHeight * 0.8;
+        const double high = top + rowHeight * HighLine, low = top + rowHeight * LowLine;
         for (std::size_t i = 0; i < points_.size(); ++i) {
             const auto &level = points_[i].levels[static_cast<std::size_t>(r)];
             if (!level)

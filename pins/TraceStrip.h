@@ -23,9 +23,11 @@ public:
     // Points in time order, each level held until the next; `span` the
     // microseconds the strip's width stands for.
     void setTraces(const QStringList &names, std::vector<TracePoint> points, std::uint64_t span);
-    // The colour a trace's level is drawn in; its high line sits a fifth of
-    // the row down, its low line four fifths.
+    // The colour a trace's level is drawn in, and where in its row (a
+    // fraction of the row's height from its top) each level's line sits.
     static QColor LevelColour() { return {0x5c, 0xd6, 0x6b}; }
+    static constexpr double HighLine = 0.2;
+    static constexpr double LowLine = 0.8;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

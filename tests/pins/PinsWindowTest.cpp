@@ -256,8 +256,7 @@ TEST(PinsWindow, TheRecordExportsAsVcdAndTheTableCopies)
     EXPECT_EQ(QApplication::clipboard()->text(), window->tableText());
 }
 
-// Whether a row's trace is drawn along its high line (a fifth down the row)
-// and along its low line (four fifths down).
+// Whether a row's trace is drawn along its high line and along its low line.
 std::pair<bool, bool> TraceLevelsDrawn(const QImage &strip, int row, int rows)
 {
     const double scale = strip.devicePixelRatio();
@@ -270,7 +269,7 @@ std::pair<bool, bool> TraceLevelsDrawn(const QImage &strip, int row, int rows)
                     return true;
         return false;
     };
-    return {drawnAt(0.2), drawnAt(0.8)};
+    return {drawnAt(TraceStrip::HighLine), drawnAt(TraceStrip::LowLine)};
 }
 
 TEST(PinsWindow, TheTraceDrawsTheSelectedPinsLevels)
