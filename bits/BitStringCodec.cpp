@@ -64,51 +64,73 @@ bool BitStringToBytes(std::u16string_view text, std::uint32_t &bitCount, TByteAr
 namespace {
 
 // Each byte's eight characters, bit 7 first: a full byte is one copy.
-struct ByteTexts {
-    char text[256][8];
+template <typename Char> struct ByteTexts {
+    Char text[256][8];
     constexpr ByteTexts() : text{}
     {
         for (unsigned byte = 0; byte < 256; ++byte)
             for (unsigned b = 0; b < 8; ++b)
-                text[byte][7 - b] = static_cast<char>('0' + ((byte >> b) & 1u));
+                text[byte][7 - b] = static_cast<Char>('0' + ((byte >> b) & 1u));
     }
 };
-constexpr ByteTexts RenderedBytes;
+template <typename Char> constexpr ByteTexts<Char> RenderedBytes;
 
-} // namespace
-
-bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buffer)
+bool HoldsBits(std::span<const std::uint8_t> buffer, std::uint32_t bitCount)
 {
-    text.clear();
     // 64-bit arithmetic: 8 * size overflows 32 bits for buffers of 512 MiB.
-    if (buffer.empty() || std::uint64_t{bitCount} > 8 * static_cast<std::uint64_t>(buffer.size()))
-        return false;
-    if (bitCount == 0)
-        return true;
+    return !buffer.empty() && std::uint64_t{bitCount} <= 8 * static_cast<std::uint64_t>(buffer.size());
+}
 
-    // Bits N-1 .. 0 left to right, one blank between groups of eight counted
-    // from the right. Written from the right end into a pre-sized string.
-    const std::size_t n = static_cast<std::size_t>(bitCount);
-    text.assign(n + (n - 1) / 8, ' ');
-    std::size_t pos = text.size();
+// Bits N-1 .. 0 left to right, one blank between groups of eight counted
+// from the right, written from the right end of out (BitStringLength(n)
+// characters).
+template <typename Char> void RenderBits(Char *out, std::uint32_t bitCount, std::span<std::uint8_t> buffer)
+{
+    const std::size_t n = bitCount;
+    std::size_t pos = BitStringLength(bitCount);
     for (std::size_t j = 0; 8 * j < n; ++j) {
         if (j != 0)
-            --pos; // leave the blank between groups
+            out[--pos] = Char(' ');
         const std::size_t take = std::min<std::size_t>(8, n - 8 * j);
         if (take == 8) {
             pos -= 8;
-            std::memcpy(&text[pos], RenderedBytes.text[buffer[j]], 8);
+            std::memcpy(out + pos, RenderedBytes<Char>.text[buffer[j]], sizeof RenderedBytes<Char>.text[0]);
             buffer[j] = 0;
             continue;
         }
         unsigned byte = buffer[j];
         for (std::size_t b = 0; b < take; ++b) {
-            text[--pos] = static_cast<char>('0' + (byte & 1u));
+            out[--pos] = static_cast<Char>('0' + (byte & 1u));
             byte >>= 1;
         }
         // Consumed as rendered: a byte read in full ends as 0, a partly read
         // one shifted by the bits read.
         buffer[j] = static_cast<std::uint8_t>(byte);
     }
+}
+
+} // namespace
+
+std::size_t BitStringLength(std::uint32_t bitCount)
+{
+    const std::size_t n = bitCount;
+    return n == 0 ? 0 : n + (n - 1) / 8;
+}
+
+bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buffer)
+{
+    text.clear();
+    if (!HoldsBits(buffer, bitCount))
+        return false;
+    text.resize(BitStringLength(bitCount));
+    RenderBits(text.data(), bitCount, buffer);
+    return true;
+}
+
+bool RenderBitString(std::span<char16_t> out, std::uint32_t bitCount, std::span<std::uint8_t> buffer)
+{
+    if (!HoldsBits(buffer, bitCount) || out.size() != BitStringLength(bitCount))
+        return false;
+    RenderBits(out.data(), bitCount, buffer);
     return true;
 }

@@ -4,7 +4,9 @@
 
 #include "ByteArray.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -24,3 +26,12 @@ bool BitStringToBytes(std::u16string_view text, std::uint32_t &bitCount, TByteAr
 // buffer is never copied (no caller reads it afterwards): every byte read in
 // full becomes 0, a partly read byte is shifted right by the bits read from it.
 bool BytesToBitString(std::string &text, std::uint32_t bitCount, TByteArray &buffer);
+
+// The length of bitCount bits' text: the bits and a blank between groups.
+std::size_t BitStringLength(std::uint32_t bitCount);
+
+// BytesToBitString into a UTF-16 text of exactly BitStringLength(bitCount)
+// characters that the caller holds: a long read's log line is then built in
+// place, with no narrow copy to widen. Fails, with out and buffer untouched,
+// where BytesToBitString fails or out has another length.
+bool RenderBitString(std::span<char16_t> out, std::uint32_t bitCount, std::span<std::uint8_t> buffer);

@@ -1,6 +1,7 @@
 #include "ConsoleLifecycle.h"
 
 #include "DeviceTable.h"
+#include "HugePages.h"
 #include "MainWindow.h"
 #include "ZEQJTAGDllInterface.h"
 #include "ZeqVersion.h"
@@ -119,6 +120,7 @@ int RunConsole(int argc, char **argv)
         std::fprintf(stderr, "The console needs a graphical display, and none was found (DISPLAY is not set).\n");
         return 1;
     }
+    RestartWithHugePages(argv);
     // The program's name only; QApplication keeps a reference to both.
     int toolkitArgc = argc > 0 ? 1 : 0;
     char *toolkitArgv[] = {argv[0], nullptr};

@@ -1,5 +1,6 @@
 #include "MainWindow.h"
 
+#include "BitStringCodec.h"
 #include "BitTextField.h"
 #include "DeviceTable.h"
 #include "LibraryCall.h"
@@ -13,6 +14,7 @@
 
 #include <QKeyEvent>
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <exception>
@@ -143,15 +145,20 @@ void TfrmJtagTest::LogWithWriteText(const char *head)
     Log(entry);
 }
 
-void TfrmJtagTest::LogWithBits(const char *head, const std::string &bits)
+void TfrmJtagTest::LogWithBits(const char *head, std::uint32_t bitCount, std::span<std::uint8_t> buffer)
 {
+    // The bit text is rendered straight into the line: a full-size execute
+    // read is 1,179,647 characters, and a narrow copy to widen would cost
+    // more than the rest of the click.
     const QLatin1String prefix(head);
-    QString entry;
-    entry.reserve(prefix.size() + static_cast<qsizetype>(bits.size()) + 3);
-    entry.append(prefix)
-        .append(QLatin1String(" ("))
-        .append(QLatin1String(bits.data(), static_cast<qsizetype>(bits.size())))
-        .append(QLatin1Char(')'));
+    const QLatin1String open(" (");
+    const std::size_t bits = BitStringLength(bitCount);
+    const qsizetype lead = prefix.size() + open.size();
+    QString entry(lead + static_cast<qsizetype>(bits) + 1, Qt::Uninitialized);
+    QChar *out = std::copy(open.begin(), open.end(), std::copy(prefix.begin(), prefix.end(), entry.data()));
+    if (!RenderBitString({reinterpret_cast<char16_t *>(out), bits}, bitCount, buffer))
+        entry.truncate(lead + 1); // the codec's refusal: no bits shown
+    entry.data()[entry.size() - 1] = u')';
     // A fixed head and the codec's 0, 1 and blanks: one line, whatever its length.
     mmoInfo->appendOneLine(entry);
     LogLibraryText();

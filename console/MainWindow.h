@@ -169,7 +169,7 @@ public:
     // "<head> (<text of edtWrite>)", joined without printf formatting.
     void LogWithWriteText(const char *head);
     // "<head> (<bits>)" for a rendered bit text.
-    void LogWithBits(const char *head, const std::string &bits);
+    void LogWithBits(const char *head, std::uint32_t bitCount, std::span<std::uint8_t> buffer);
 
     // Every library call of a handler: run as RunLibraryCall runs it, with
     // what the library writes to its standard error meanwhile logged as

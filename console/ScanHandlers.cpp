@@ -39,9 +39,7 @@ void TfrmJtagTest::btnJTAG_ReadClick()
         LogError("JTAG_Read", status);
         return;
     }
-    std::string text;
-    BytesToBitString(text, *bits, buffer);
-    LogWithBits("JTAG_Read: JTAG data read", text);
+    LogWithBits("JTAG_Read: JTAG data read", *bits, buffer);
 }
 
 void TfrmJtagTest::btnJTAG_WriteReadClick()
@@ -62,7 +60,5 @@ void TfrmJtagTest::btnJTAG_WriteReadClick()
     }
     LogWithWriteText("JTAG_WriteRead: JTAG data written");
     // As many bits as were written; the reported byte count is not used.
-    std::string text;
-    BytesToBitString(text, data->bitCount, readBuffer);
-    LogWithBits("JTAG_WriteRead: JTAG data read", text);
+    LogWithBits("JTAG_WriteRead: JTAG data read", data->bitCount, readBuffer);
 }

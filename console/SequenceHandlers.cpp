@@ -142,10 +142,7 @@ void TfrmJtagTest::btnJTAG_ExecuteCmdSequenceClick()
     // The count is shown signed, so a wild count reads as the negative
     // number it would be to a caller that takes it as an int.
     Logf("JTAG_ExecuteCmdSequence: JTAG command buffer executed (%d bytes read)", static_cast<std::int32_t>(bytesRead));
-    std::string text;
-    if (const std::optional<std::uint32_t> bits = ExecuteBitsToShow(bytesRead, ExecuteBuffer::Size)) {
-        TByteArray buffer = executeBuffer.bytes();
-        BytesToBitString(text, *bits, buffer);
-    }
-    LogWithBits("JTAG_ExecuteCmdSequence: JTAG data read", text);
+    // Rendered from the library's own pages, consumed in place: nothing reads them after this.
+    const std::uint32_t bits = ExecuteBitsToShow(bytesRead, ExecuteBuffer::Size).value_or(0);
+    LogWithBits("JTAG_ExecuteCmdSequence: JTAG data read", bits, executeBuffer.writable());
 }

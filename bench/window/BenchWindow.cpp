@@ -3,6 +3,7 @@
 // and of wrapping the whole log again for a new width. Runs on the offscreen
 // platform over the recording fake, so the library's own time is ~0.
 #include "FakeJtagLibrary.h"
+#include "HugePages.h"
 #include "LogView.h"
 #include "MainWindow.h"
 #include "MaskedNumericField.h"
@@ -158,6 +159,7 @@ BENCHMARK(BM_RewrapLog)
 
 int main(int argc, char **argv)
 {
+    RestartWithHugePages(argv); // as the console starts
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);

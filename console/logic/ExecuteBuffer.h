@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <span>
 
 class ExecuteBuffer {
 public:
@@ -35,8 +36,8 @@ public:
     ExecuteBuffer &operator=(const ExecuteBuffer &) = delete;
 
     std::uint8_t *data() { return pages_.base; }
-    // The bytes the library may fill, for formatting.
-    TByteArray bytes() const { return TByteArray(pages_.base, pages_.base + Size); }
+    // The bytes the library may fill.
+    std::span<std::uint8_t> writable() { return {pages_.base, Size}; }
 
 private:
     static constexpr std::uint64_t ReportableBytes = std::uint64_t{1} << 32;

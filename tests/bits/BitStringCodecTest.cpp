@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <random>
+#include <span>
 #include <string>
 
 namespace {
@@ -86,6 +87,34 @@ TEST_P(BytesToBitStringTest, Formats)
     std::string text = "stale";
     EXPECT_EQ(BytesToBitString(text, c.bitCount, buffer), c.ok);
     EXPECT_EQ(text, c.text);
+    EXPECT_EQ(buffer, c.bytesAfter);
+}
+
+// The same table rendered in place into a UTF-16 text, as the console's log
+// line is built: the characters around the text stay as they were, and a
+// text of any other length is refused.
+TEST_P(BytesToBitStringTest, RendersInPlace)
+{
+    const FormatCase &c = GetParam();
+    const std::size_t length = BitStringLength(c.bitCount);
+    if (c.ok) {
+        ASSERT_EQ(length, c.text.size());
+    }
+    if (length > 1000)
+        return; // the refused 0xFFFFFFFF bits: no text that long is made
+    for (const std::size_t given : {length + 1, length - (length > 0)}) {
+        if (given == length)
+            continue;
+        std::u16string wrong(given, u'x');
+        TByteArray untouched = c.bytes;
+        EXPECT_FALSE(RenderBitString(wrong, c.bitCount, untouched));
+        EXPECT_EQ(untouched, c.bytes);
+    }
+    std::u16string line = u"(" + std::u16string(length, u'x') + u")";
+    TByteArray buffer = c.bytes;
+    EXPECT_EQ(RenderBitString(std::span(line).subspan(1, length), c.bitCount, buffer), c.ok);
+    const std::u16string expected = c.ok ? std::u16string(c.text.begin(), c.text.end()) : std::u16string(length, u'x');
+    EXPECT_EQ(line, u"(" + expected + u")");
     EXPECT_EQ(buffer, c.bytesAfter);
 }
 
