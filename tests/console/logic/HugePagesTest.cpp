@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -19,7 +20,12 @@ bool HugePagesOffered()
 
 std::string StartsOfProbe(const std::string &environment)
 {
-    const std::string command = "env -u GLIBC_TUNABLES -u LD_PRELOAD " + environment + " " ZEQ_HUGE_PAGES_PROBE;
+    // In the sanitized build AddressSanitizer refuses to start behind a
+    // preloaded library unless told that this is meant.
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(sanitizer ? sanitizer : "") + ":verify_asan_link_order=0";
+    const std::string command = "env -u GLIBC_TUNABLES -u LD_PRELOAD 'ASAN_OPTIONS=" + asan + "' " + environment +
+                                " " ZEQ_HUGE_PAGES_PROBE;
     std::string output;
     if (FILE *pipe = popen(command.c_str(), "r")) {
         std::array<char, 256> chunk{};
