@@ -9,7 +9,7 @@
 #    and every test that needs no POSIX processes (with the console: the
 #    window's too, offscreen; zeqjtag.exe run as its user runs it), run by
 #    ctest under Wine;
-#  - the i686 build of ZEQJTAG.DLL: exactly the 26 undecorated exports; with
+#  - the i686 build of ZEQJTAG.DLL alone: exactly the 26 undecorated exports; with
 #    ZEQ_WINE32_VIA_QEMU=1 also the vendor-style caller and the library's
 #    API tests under 32-bit Wine through qemu-i386 (tests/windows/wine32_qemu.sh);
 #  - a Windows-built probe drives the Linux zeqjtag-rbb-server through one
@@ -37,8 +37,8 @@ if [ "$console" = 1 ]; then
         echo "Qt for Windows: $qt ($((SECONDS - qt_start)) s)"
     fi
 fi
-zeq_build "$x64" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-x86_64.cmake -DZEQ_WINDOWS_QT="$qt"
-zeq_build "$x86" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-i686.cmake -DZEQ_BUILD_TESTS=OFF
+# Done already when ./test built them in the background: then only checked.
+tests/windows/cross_builds.sh "$qt"
 
 # One prefix for the stage, under build/; one wineserver kept running for it,
 # so that each program does not start its own.
