@@ -9,7 +9,6 @@
 // it then stops the program instead of corrupting it.
 #pragma once
 
-#include "ByteArray.h"
 #include "GuardedPages.h"
 #include "zeqjtag.h"
 
